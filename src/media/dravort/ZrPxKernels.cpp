@@ -217,6 +217,12 @@ void PlainSplitDown8888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* 
     ZrPxSplitDown8888Passes(g_ZrPxPlainForm, aY, aCb, aCr, aSrc, aCount, 0);
 }
 
+void PlainSplitPacked420(uint8_t* aY1, uint8_t* aY2, uint8_t* aCb, uint8_t* aCr, const uint8_t* const* aRows,
+                         int32_t aCount, int32_t aUyvy)
+{
+    ZrPxSplitPacked420Plain(aY1, aY2, aCb, aCr, aRows, aCount, aUyvy, 0);
+}
+
 void PlainSplitDown888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
 {
     ZrPxSplitDown888Passes(g_ZrPxPlainForm, aY, aCb, aCr, aSrc, aCount, 0);
@@ -264,6 +270,28 @@ void ZrPxSplitDown8888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* 
         std::memcpy(aCb + x / 2, down + 1, outputs);
         aForm.pfnChromaDown2(down, cr, end - start);
         std::memcpy(aCr + x / 2, down + 1, outputs);
+    }
+}
+
+void ZrPxSplitPacked420Plain(uint8_t* aY1, uint8_t* aY2, uint8_t* aCb, uint8_t* aCr, const uint8_t* const* aRows,
+                             int32_t aCount, int32_t aUyvy, int32_t aFrom)
+{
+    const int y0 = aUyvy ? 1 : 0;
+    uint8_t* const luma[2] = {aY1, aY2};
+    for (int r = 0; r < 2; ++r) {
+        if (luma[r] == nullptr) {
+            continue;
+        }
+        for (int32_t x = aFrom; x < aCount; ++x) {
+            luma[r][x] = aRows[1 + r][2 * x + y0];
+        }
+    }
+    for (int32_t p = aFrom / 2; p < (aCount + 1) / 2; ++p) {
+        for (int c = 0; c < 2; ++c) {
+            const int at = 4 * p + 2 * c + 1 - y0;
+            const int sum = aRows[0][at] + 3 * aRows[1][at] + 3 * aRows[2][at] + aRows[3][at] + 4;
+            (c == 0 ? aCb : aCr)[p] = static_cast<uint8_t>(sum >> 3);
+        }
     }
 }
 
@@ -341,6 +369,7 @@ const ZrPxKernelForm g_ZrPxPlainForm = {
     &PlainSplitDown8888,
     &PlainSplitPacked422,
     &PlainSplitDown888,
+    &PlainSplitPacked420,
 };
 
 const ZrPxKernelForm* ZrPx_GetKernelForm(int aForm)

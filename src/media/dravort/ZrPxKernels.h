@@ -35,6 +35,11 @@ typedef void (*ZrPxYccSplitKernel)(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, cons
 // whose luma bytes come second). (pixels + 1) / 2 samples each; an odd last pixel reads its whole pair.
 typedef void (*ZrPxPackedSplitKernel)(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount,
                                       int32_t aUyvy);
+// Four UYVY or YUYV rows (source rows 2k - 1 .. 2k + 2 of chroma row k) to that chroma row, as pfnSplitPacked422 of
+// each row then pfnRowsDown2 would make it, and the luma of rows 1 and 2 as the split makes it (a null luma row is
+// skipped): (luma of aRows[1], luma of aRows[2], Cb, Cr, rows, pixels, non-zero for UYVY).
+typedef void (*ZrPxPacked420Kernel)(uint8_t* aY1, uint8_t* aY2, uint8_t* aCb, uint8_t* aCr, const uint8_t* const* aRows,
+                                    int32_t aCount, int32_t aUyvy);
 // Chroma downsampler (output, input, input length) and the four-row vertical downsampler (output, rows, samples).
 typedef void (*ZrPxDownKernel)(uint8_t* aDst, const uint8_t* aSrc, int32_t aLength);
 typedef void (*ZrPxRowsDownKernel)(uint8_t* aDst, const uint8_t* const* aRows, int32_t aCount);
@@ -97,6 +102,7 @@ struct ZrPxKernelForm
     ZrPxYccSplitKernel pfnSplitDown8888; // pfnSplit8888 with its chroma rows halved across in the same pass
     ZrPxPackedSplitKernel pfnSplitPacked422;
     ZrPxYccSplitKernel pfnSplitDown888; // pfnSplitDown8888 from RGB888 pixels, as pfn888To8888 would repack them
+    ZrPxPacked420Kernel pfnSplitPacked420;
 };
 
 // Null for a form number out of range, or a form this processor cannot run.

@@ -457,6 +457,63 @@ void Avx2SplitPacked422(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* 
     (aUyvy ? SplitPacked422<true> : SplitPacked422<false>)(aY, aCb, aCr, aSrc, aCount);
 }
 
+// Thirty-two pixels a step: each row's chroma bytes as 16-bit lanes of (Cb, Cr) pairs, (r0 + r3) + 3 (r1 + r2) + 4
+// shifted down by 3 in those lanes, the pairs packed and parted into Cb and Cr; the two middle rows' luma as the split
+// takes it. The rest of the row as the plain form. One pass over the four rows where the split wrote each row's
+// chroma to a ring of rows and the halving read four of them back.
+template <bool kUyvy>
+void SplitPacked420(uint8_t* aY1, uint8_t* aY2, uint8_t* aCb, uint8_t* aCr, const uint8_t* const* aRows, int32_t aCount)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF), four = _mm256_set1_epi16(4);
+    const __m256i planes = _mm256_setr_epi8(0, 2, 4, 6, 8, 10, 12, 14, 1, 3, 5, 7, 9, 11, 13, 15, 0, 2, 4, 6, 8, 10, 12,
+                                            14, 1, 3, 5, 7, 9, 11, 13, 15);
+    const auto luma = [&](__m256i aV) { return kUyvy ? _mm256_srli_epi16(aV, 8) : _mm256_and_si256(aV, low); };
+    const auto chroma = [&](__m256i aV) { return kUyvy ? _mm256_and_si256(aV, low) : _mm256_srli_epi16(aV, 8); };
+    const auto pack = [&](__m256i aA, __m256i aB) {
+        return _mm256_permute4x64_epi64(_mm256_packus_epi16(aA, aB), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    const auto load = [&](const uint8_t* aAt) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(aAt)); };
+    int32_t x = 0;
+    const uint8_t* const r0 = aRows[0];
+    const uint8_t* const r1 = aRows[1];
+    const uint8_t* const r2 = aRows[2];
+    const uint8_t* const r3 = aRows[3];
+    // Written out: with the rows in arrays the loads went through the stack.
+    const auto down = [&](__m256i aA, __m256i aB, __m256i aC, __m256i aD) {
+        const __m256i inner = _mm256_add_epi16(chroma(aB), chroma(aC));
+        const __m256i outer = _mm256_add_epi16(chroma(aA), chroma(aD));
+        return _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(outer, four), _mm256_add_epi16(inner, _mm256_add_epi16(inner, inner))),
+            3);
+    };
+    for (; x + 32 <= aCount; x += 32) {
+        const int64_t at = 2 * int64_t{x};
+        const __m256i a0 = load(r0 + at), a1 = load(r1 + at), a2 = load(r2 + at), a3 = load(r3 + at);
+        const __m256i b0 = load(r0 + at + 32), b1 = load(r1 + at + 32), b2 = load(r2 + at + 32),
+                      b3 = load(r3 + at + 32);
+        if (aY1 != nullptr) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aY1 + x), pack(luma(a1), luma(b1)));
+        }
+        if (aY2 != nullptr) {
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(aY2 + x), pack(luma(a2), luma(b2)));
+        }
+        // (Cb, Cr) pairs 0-15 in order, then Cb 0-7 | Cr 0-7 | Cb 8-15 | Cr 8-15, then Cb | Cr.
+        const __m256i pairs = pack(down(a0, a1, a2, a3), down(b0, b1, b2, b3));
+        const __m256i parted = _mm256_permute4x64_epi64(_mm256_shuffle_epi8(pairs, planes), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aCb + x / 2), _mm256_castsi256_si128(parted));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aCr + x / 2), _mm256_extracti128_si256(parted, 1));
+    }
+    if (x < aCount) {
+        ZrPxSplitPacked420Plain(aY1, aY2, aCb, aCr, aRows, aCount, kUyvy ? 1 : 0, x);
+    }
+}
+
+void Avx2SplitPacked420(uint8_t* aY1, uint8_t* aY2, uint8_t* aCb, uint8_t* aCr, const uint8_t* const* aRows,
+                        int32_t aCount, int32_t aUyvy)
+{
+    (aUyvy ? SplitPacked420<true> : SplitPacked420<false>)(aY1, aY2, aCb, aCr, aRows, aCount);
+}
+
 // 32-bit lanes of two registers picked as the float shuffle does.
 template <int kSelect>
 inline __m256i Lanes(__m256i aA, __m256i aB)
@@ -915,6 +972,7 @@ const ZrPxKernelForm& ZrPxAvx2Form()
         f.pfnSplit8888 = &Avx2Split8888;
         f.pfn888To8888 = &Avx2888To8888;
         f.pfnSplitPacked422 = &Avx2SplitPacked422;
+        f.pfnSplitPacked420 = &Avx2SplitPacked420;
         f.pfnStretchRow8888 = &Avx2StretchRow8888;
         f.pfnBlend8888 = &Avx2Blend8888;
         f.pfnNoiseRow = &Avx2NoiseRow;

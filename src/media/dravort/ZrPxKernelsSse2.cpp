@@ -627,6 +627,12 @@ void Sse2SplitDown888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aS
     ZrPxSplitDown888Passes(g_ZrPxSse2Form, aY, aCb, aCr, aSrc, aCount, 0);
 }
 
+void Sse2SplitPacked420(uint8_t* aY1, uint8_t* aY2, uint8_t* aCb, uint8_t* aCr, const uint8_t* const* aRows,
+                        int32_t aCount, int32_t aUyvy)
+{
+    ZrPxSplitPacked420Plain(aY1, aY2, aCb, aCr, aRows, aCount, aUyvy, 0);
+}
+
 void Ssse3SplitDown888(uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc, int32_t aCount)
 {
     ZrPxSplitDown888Passes(g_ZrPxSsse3Form, aY, aCb, aCr, aSrc, aCount, 0);
@@ -666,6 +672,7 @@ const ZrPxKernelForm g_ZrPxSse2Form = {
     &Sse2SplitDown8888,
     &Sse2SplitPacked422,
     &Sse2SplitDown888,
+    &Sse2SplitPacked420,
 };
 
 const ZrPxKernelForm g_ZrPxSsse3Form = {
@@ -700,4 +707,5 @@ const ZrPxKernelForm g_ZrPxSsse3Form = {
     &Sse2SplitDown8888,
     &Sse2SplitPacked422,
     &Ssse3SplitDown888,
+    &Sse2SplitPacked420,
 };

@@ -452,6 +452,21 @@ int ZrPx_BltPackedToPlanar(ZrPixmap* aDst, const ZrPixmap* aSrc, int32_t aWidth,
         }
         return 1;
     }
+    if (!fromRgb && !horizontal && shiftY == 1) {
+        // Packed 4:2:2 to 4:2:0: each chroma row from its four source rows in one pass, with the luma of its two.
+        for (int64_t k = 0; k < ChromaRows(dst, aHeight); ++k) {
+            const int64_t top = 2 * k;
+            const uint8_t* rows[4];
+            for (int t = 0; t < 4; ++t) {
+                rows[t] = RowOf(aSrc->data, aSrc->pitch, Clamp(static_cast<int>(top - 1 + t), 0, aHeight - 1));
+            }
+            kernels.pfnSplitPacked420(RowOf(aDst->data, aDst->pitch, top),
+                                      top + 1 < aHeight ? RowOf(aDst->data, aDst->pitch, top + 1) : nullptr,
+                                      RowOf(planes[0], pitches[0], k), RowOf(planes[1], pitches[1], k), rows, aWidth,
+                                      aSrc->format == ZR_PIXMAP_UYVY ? 1 : 0);
+        }
+        return 1;
+    }
     // Rows: two split rows, then a ring of filtered rows for each of Cb and Cr.
     const int ring = shiftY == 0 ? 1 : (shiftY == 1 ? 4 : 8);
     CWorkRows work(2 + 2 * ring, aWidth);

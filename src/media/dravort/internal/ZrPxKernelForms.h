@@ -20,6 +20,9 @@ void ZrPxSplitDown8888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* 
 // The same from RGB888 pixels: each chunk repacked by aForm.pfn888To8888 and halved by aForm.pfnSplitDown8888.
 void ZrPxSplitDown888Passes(const ZrPxKernelForm& aForm, uint8_t* aY, uint8_t* aCb, uint8_t* aCr, const uint8_t* aSrc,
                             int32_t aCount, int32_t aFrom);
+// The plain four-row 4:2:2 to 4:2:0 split from pixel aFrom (even) on, for the forms' row ends.
+void ZrPxSplitPacked420Plain(uint8_t* aY1, uint8_t* aY2, uint8_t* aCb, uint8_t* aCr, const uint8_t* const* aRows,
+                             int32_t aCount, int32_t aUyvy, int32_t aFrom);
 // The row pair as two rows of aForm.pfnYuvRowsTo8888.
 void ZrPxYuvRowPairTo8888Rows(const ZrPxKernelForm& aForm, uint8_t* aDst0, uint8_t* aDst1, const uint8_t* aY0,
                               const uint8_t* aY1, const uint8_t* const* aRows, int32_t aCount);

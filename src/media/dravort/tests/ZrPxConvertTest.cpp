@@ -190,6 +190,38 @@ TEST(ZrPxKernelTest, EveryFormEqualsThePlainFormOnRandomRows)
                     EXPECT_EQ(gb.Bytes(), wb.Bytes()) << "SplitPacked422 " << uyvy;
                     EXPECT_EQ(gr.Bytes(), wr.Bytes()) << "SplitPacked422 " << uyvy;
                     EXPECT_TRUE(gy.GuardsIntact() && gb.GuardsIntact() && gr.GuardsIntact());
+                    // Four such rows to one 4:2:0 chroma row: each row split as above, then the plain four-row
+                    // halving; the middle rows' luma as the split's (the second one skipped when null).
+                    std::vector<uint8_t> packed[4];
+                    std::vector<uint8_t> wantLuma[4], wantCb[4], wantCr[4];
+                    for (int r = 0; r < 4; ++r) {
+                        packed[r] = RandomBytes(4 * samples, seed + 5000 + 10 * r + uyvy);
+                        wantLuma[r].resize(size_t(width));
+                        wantCb[r].resize(samples);
+                        wantCr[r].resize(samples);
+                        plain->pfnSplitPacked422(wantLuma[r].data(), wantCb[r].data(), wantCr[r].data(),
+                                                 packed[r].data(), width, uyvy);
+                    }
+                    const uint8_t* rows[4] = {packed[0].data(), packed[1].data(), packed[2].data(), packed[3].data()};
+                    std::vector<uint8_t> downCb(samples), downCr(samples);
+                    const uint8_t* cbRows[4] = {wantCb[0].data(), wantCb[1].data(), wantCb[2].data(), wantCb[3].data()};
+                    const uint8_t* crRows[4] = {wantCr[0].data(), wantCr[1].data(), wantCr[2].data(), wantCr[3].data()};
+                    plain->pfnRowsDown2(downCb.data(), cbRows, int32_t(samples));
+                    plain->pfnRowsDown2(downCr.data(), crRows, int32_t(samples));
+                    for (const ZrPxKernelForm* k : {plain, form}) {
+                        for (bool second : {true, false}) {
+                            CGuardedRow y1{size_t(width)}, y2{size_t(width)}, b{samples}, c{samples};
+                            k->pfnSplitPacked420(y1.Data(), second ? y2.Data() : nullptr, b.Data(), c.Data(), rows,
+                                                 width, uyvy);
+                            EXPECT_EQ(y1.Bytes(), wantLuma[1]) << k->name << " SplitPacked420 " << uyvy;
+                            if (second) {
+                                EXPECT_EQ(y2.Bytes(), wantLuma[2]) << k->name << " SplitPacked420 " << uyvy;
+                            }
+                            EXPECT_EQ(b.Bytes(), downCb) << k->name << " SplitPacked420 " << uyvy;
+                            EXPECT_EQ(c.Bytes(), downCr) << k->name << " SplitPacked420 " << uyvy;
+                            EXPECT_TRUE(y1.GuardsIntact() && y2.GuardsIntact() && b.GuardsIntact() && c.GuardsIntact());
+                        }
+                    }
                 }
                 for (int32_t length : {width, 2 * width, 2 * width + 1}) {
                     CGuardedRow want{size_t(length + 1) / 2}, got{size_t(length + 1) / 2};

@@ -206,8 +206,8 @@ TEST(ZrPxPlanarTest, XrgbToCositedChromaMatchesThePlainForm)
 }
 
 // Camera sources into the planar layouts: every form gives the plain form's planes (the packed 4:2:2 split by
-// blocks, RGB888 through XRGB8888 rows), widths past the blocks, padded and bottom-up; and RGB888 gives what
-// XRGB8888 of the same pixels gives.
+// blocks, RGB888 through XRGB8888 rows), widths past the blocks, padded and bottom-up; packed 4:2:2 to 4:2:0 gives
+// each row's split halved down four rows; and RGB888 gives what XRGB8888 of the same pixels gives.
 TEST(ZrPxPlanarTest, CameraSourcesToPlanarMatchThePlainForm)
 {
     // 2100 pixels: past the chunks the rows are split and halved in.
@@ -225,6 +225,31 @@ TEST(ZrPxPlanarTest, CameraSourcesToPlanarMatchThePlainForm)
                     ZrPx_SelectKernelForm(ZR_PX_FORM_PLAIN);
                     CZrTestPixmap want(format, w, h, 2 * layout, layout == 1);
                     ASSERT_EQ(ZrPx_BltPackedToPlanar(want.Get(), src.Get(), w, h), 1);
+                    if (source != ZR_PIXMAP_RGB888 && format == ZR_PIXMAP_YUV420) {
+                        // 4:2:2 to 4:2:0 by the rule itself: each row split, chroma row k the plain four-row halving
+                        // of rows 2k - 1 .. 2k + 2, clamped into the picture.
+                        const ZrPxKernelForm* plain = ZrPx_GetKernelForm(ZR_PX_FORM_PLAIN);
+                        const size_t samples = size_t(w + 1) / 2;
+                        std::vector<uint8_t> luma(size_t(w) * h), cb(samples * h), cr(samples * h);
+                        for (int y = 0; y < h; ++y) {
+                            plain->pfnSplitPacked422(&luma[size_t(w) * y], &cb[samples * y], &cr[samples * y],
+                                                     src.Row(0, y), w, source == ZR_PIXMAP_UYVY ? 1 : 0);
+                            EXPECT_EQ(0, std::memcmp(want.Row(0, y), &luma[size_t(w) * y], size_t(w))) << "row " << y;
+                        }
+                        for (int k = 0; k < (h + 1) / 2; ++k) {
+                            for (int plane = 1; plane < 3; ++plane) {
+                                const std::vector<uint8_t>& c = plane == 1 ? cb : cr;
+                                const uint8_t* rows[4];
+                                for (int t = 0; t < 4; ++t) {
+                                    rows[t] = &c[samples * size_t(std::clamp(2 * k - 1 + t, 0, h - 1))];
+                                }
+                                std::vector<uint8_t> row(samples);
+                                plain->pfnRowsDown2(row.data(), rows, int32_t(samples));
+                                EXPECT_EQ(0, std::memcmp(want.Row(plane, k), row.data(), samples))
+                                    << "plane " << plane << " row " << k;
+                            }
+                        }
+                    }
                     if (source == ZR_PIXMAP_RGB888) {
                         CZrTestPixmap xrgb(ZR_PIXMAP_XRGB8888, w, h);
                         for (int y = 0; y < h; ++y) {
