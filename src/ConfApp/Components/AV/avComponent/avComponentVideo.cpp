@@ -833,6 +833,9 @@ int CVideoComponent::AddVideoChannel(const CQuenChannel& aChannel)
     if ((incoming & av_Channel_fullscreen) != 0) {
         stored->SetChannelWord(stored->GetChannelWord() | av_Channel_fullscreen);
     }
+    if (m_pVideoPresentPanel != nullptr) {
+        m_pVideoPresentPanel->GetClientWnd().SetVideoUserCount(static_cast<DWORD>(m_mapVideoChannel.size()));
+    }
     KW_AV_STAT(" CVideoComponent::AddVideoChannel Leave.");
     return 0;
 }
@@ -854,6 +857,9 @@ int CVideoComponent::RemoveVideoChannel(const CQuenChannel& aChannel)
                          " CVideoComponent::RemoveVideoChannel 323user coming but local presentor hasn't camera.");
     }
     PopFromVideoUserMap(aChannel);
+    if (m_pVideoPresentPanel != nullptr) {
+        m_pVideoPresentPanel->GetClientWnd().SetVideoUserCount(static_cast<DWORD>(m_mapVideoChannel.size()));
+    }
     KW_AV_STAT(" CVideoComponent::RemoveVideoChannel Leave.");
     return 0;
 }

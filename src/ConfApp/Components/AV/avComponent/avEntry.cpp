@@ -7,6 +7,7 @@
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
 #include "avComponentVideo.h"
+#include "avResources.h"
 #include "avComponentVoip.h"
 
 namespace {
@@ -76,6 +77,16 @@ __attribute__((destructor)) void AVProcessDetach()
 HINSTANCE KwAVResourceInstance()
 {
     return State().m_hResources;
+}
+
+std::string KwAVLoadText(UINT aId)
+{
+    char text[256] = {};
+    HINSTANCE resources = KwAVResourceInstance();
+    if (resources == nullptr || LoadStringA(resources, aId, text, static_cast<int>(sizeof(text))) <= 0) {
+        return std::string();
+    }
+    return text;
 }
 
 KW_COMPONENT_ENTRY DWORD_PTR VTNewInstance(HWND aParent, int aType)

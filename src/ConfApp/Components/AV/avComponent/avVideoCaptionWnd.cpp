@@ -11,9 +11,8 @@
 #include "KwUserPaint.h"
 #include "KwUserResources.h"
 #include "KwUserWindows.h"
+#include "avResources.h"
 #include "avVideoPresentWnd.h"
-
-HINSTANCE KwAVResourceInstance();
 
 namespace {
 
@@ -53,16 +52,6 @@ constexpr UINT kTipSyncOff = 13066;
 constexpr UINT kTipSyncOn = 13082;
 constexpr UINT kTipLoopOff = 13067;
 constexpr UINT kTipLoopOn = 13083;
-
-std::string LoadText(UINT aId)
-{
-    char text[256] = {};
-    HINSTANCE resources = KwAVResourceInstance();
-    if (resources == nullptr || LoadStringA(resources, aId, text, static_cast<int>(sizeof(text))) <= 0) {
-        return std::string();
-    }
-    return text;
-}
 
 } // namespace
 
@@ -107,7 +96,7 @@ void CVideoCaptionWnd::SetButtonLook(Button aButton, int aFirst, UINT aTip)
         return;
     }
     button.SetImageList(kStrip, kButtonWidth, kButtonHeight, aFirst, RGB(0, 0, 0));
-    button.SetToolTip(LoadText(aTip).c_str());
+    button.SetToolTip(KwAVLoadText(aTip).c_str());
     button.Invalidate();
 }
 
@@ -128,7 +117,7 @@ void CVideoCaptionWnd::EnableButton(Button aButton, BOOL aEnable)
 
 LRESULT CVideoCaptionWnd::OnCreate(UINT, WPARAM, LPARAM, BOOL&)
 {
-    m_strTitle = LoadText(kTitleString);
+    m_strTitle = KwAVLoadText(kTitleString);
     MakeButton(k43, "4:3Wnd", m_b43 ? kCell43 : kCell169, m_b43 ? kTip43 : kTip169, FALSE, FALSE);
     MakeButton(kHideButton, "HideOrViewVideoWnd", m_bHide ? kCellCollapsed : kCellShown,
                m_bHide ? kTipCollapsed : kTipShown, FALSE, FALSE);
@@ -245,6 +234,9 @@ LRESULT CVideoCaptionWnd::OnLButtonDown(UINT, WPARAM, LPARAM, BOOL&)
     if (m_pPanel != nullptr && m_pPanel->GetClientWnd().m_bInFullScreen) {
         m_pPanel->SendMessage(WM_SYSCOMMAND, SC_MOVE + HTCAPTION, 0);
     }
+    if (m_dlgLoopSet.m_hWnd != nullptr) {
+        ::SetWindowPos(m_dlgLoopSet.m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    }
     return 0;
 }
 
@@ -313,6 +305,7 @@ LRESULT CVideoCaptionWnd::OnCommand(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& 
     case kLoop: {
         m_bLoopOn = !m_bLoopOn;
         DWORD loop[2] = {0, 0};
+        // A run the host ended (its rotation took over) starts none of the user's own.
         if (m_bLoopOn && DoModuleLoopSetWnd()) {
             loop[0] = static_cast<DWORD>(m_dlgLoopSet.m_nInterval);
             loop[1] = static_cast<DWORD>(m_dlgLoopSet.m_nVideoNum);
@@ -321,7 +314,7 @@ LRESULT CVideoCaptionWnd::OnCommand(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& 
             m_bLoopOn = FALSE;
             loop[0] = loop[1] = 0;
         }
-        CheckButton(kLoop, m_bLoopOn);
+        CheckButton(kLoop, m_bLoopOn || m_bAlterByHost);
         SetButtonLook(kLoop, 16, m_bLoopOn ? kTipLoopOn : kTipLoopOff);
         SendCommand(kCmdLoop, reinterpret_cast<DWORD_PTR>(loop));
         break;
@@ -340,9 +333,19 @@ LRESULT CVideoCaptionWnd::OnCommand(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& 
 BOOL CVideoCaptionWnd::DoModuleLoopSetWnd()
 {
     KW_INFO_TRACE_THIS("CVideoCaptionWnd::DoModuleLoopSetWnd enter.");
-    // Each run starts from the dialog's own values; the dialog itself comes with the rotation settings.
-    m_dlgLoopSet = CVideoLoopSet();
-    return TRUE;
+    HWND panel = m_pPanel != nullptr ? m_pPanel->GetHwnd() : nullptr;
+    if (panel != nullptr) {
+        ::EnableWindow(panel, FALSE);
+    }
+    ::SetLastError(0);
+    const INT_PTR result = m_dlgLoopSet.DoModal(m_hWnd);
+    if (result != IDOK && ::GetLastError() != 0) {
+        KW_INFO_TRACE_THIS("CVideoCaptionWnd::DoModuleLoopSetWnd rv:" << ::GetLastError());
+    }
+    if (panel != nullptr) {
+        ::EnableWindow(panel, TRUE);
+    }
+    return result == IDOK;
 }
 
 BOOL CVideoCaptionWnd::ChoosePrimaryWnd()
@@ -379,8 +382,8 @@ BOOL CVideoCaptionWnd::ChoosePrimaryWnd()
 void CVideoCaptionWnd::StopLoop(BOOL aWarn)
 {
     if (m_bLoopOn && aWarn) {
-        const std::string text = LoadText(kLoopWarningText);
-        const std::string title = LoadText(kLoopWarningTitle);
+        const std::string text = KwAVLoadText(kLoopWarningText);
+        const std::string title = KwAVLoadText(kLoopWarningTitle);
         MessageBoxA(m_hWnd, text.c_str(), title.c_str(), MB_ICONWARNING | MB_TOPMOST);
     }
     m_bLoopOn = FALSE;
@@ -395,6 +398,9 @@ void CVideoCaptionWnd::SetLoopStatus(BOOL aOn, BOOL aByHost)
     if (aByHost) {
         m_bAlterByHost = aOn;
         CheckButton(kLoop, aOn);
+        if (m_dlgLoopSet.m_hWnd != nullptr) {
+            ::PostMessageW(m_dlgLoopSet.m_hWnd, CVideoLoopSet::kEndByHost, 0, 0);
+        }
     } else if (m_bAlterByHost) {
         m_bAlterByHost = FALSE;
         CheckButton(kLoop, FALSE);

@@ -8,17 +8,9 @@
 #include "CConfBmpButton.h"
 #include "KwAtlWindow.h"
 #include "KwPlatformTypes.h"
+#include "avVideoLoopSet.h"
 
 class CVideoPresentWnd;
-
-// The rotation settings the bar asks for before it starts the loop.
-struct CVideoLoopSet
-{
-    static constexpr int kInterval = 60;
-    static constexpr int kVideoNum = 1;
-    int m_nInterval = kInterval;
-    int m_nVideoNum = kVideoNum;
-};
 
 class CVideoCaptionWnd : public CWindowImpl<CVideoCaptionWnd>
 {
@@ -55,7 +47,11 @@ public:
 
     ~CVideoCaptionWnd() override;
 
-    void SetPanel(CVideoPresentWnd* aPanel) { m_pPanel = aPanel; }
+    void SetPanel(CVideoPresentWnd* aPanel)
+    {
+        m_pPanel = aPanel;
+        m_dlgLoopSet.SetPanel(aPanel);
+    }
     BOOL Is43() const { return m_b43; }
     void Set43(BOOL a43) { m_b43 = a43; }
     BOOL IsFlat() const { return m_bFlat; }
@@ -89,7 +85,7 @@ public:
     void Toggle43();
     void ResetPopState();
     void UpdateButtonState();
-    // The rotation's settings; whether they were given.
+    // Runs the rotation's settings dialog with the panel disabled; whether OK ended it.
     BOOL DoModuleLoopSetWnd();
     // A menu of the play windows; the chosen one becomes the first. Whether one was chosen.
     BOOL ChoosePrimaryWnd();

@@ -393,3 +393,12 @@ LRESULT CVideoClientWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
     aHandled = FALSE;
     return 0;
 }
+
+void CVideoClientWnd::SetVideoUserCount(DWORD aCount)
+{
+    m_nVideoUserCount = aCount;
+    KW_INFO_TRACE_THIS("CVideoClientWnd::SetVideoUserCount: " << aCount << ", playsize: " << m_vecPlayWnd.size());
+    if (aCount <= m_vecPlayWnd.size() && m_pPanel != nullptr) {
+        m_pPanel->GetCaptionWnd().StopLoop(FALSE);
+    }
+}

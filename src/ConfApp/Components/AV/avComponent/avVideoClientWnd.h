@@ -71,6 +71,11 @@ public:
         return aIndex < m_vecPlayWnd.size() ? m_vecPlayWnd[aIndex].get() : nullptr;
     }
 
+    // The number of users with video, as the component counts them; not above the play windows, the user's
+    // rotation ends without a word.
+    void SetVideoUserCount(DWORD aCount);
+
+    DWORD m_nVideoUserCount = 0;
     BOOL m_bInFullScreen = FALSE;
     BOOL m_bInPip = FALSE;
     BOOL m_bInPipPrev = FALSE;

@@ -12,6 +12,7 @@
 #include "KwGdiTypes.h"
 #include "KwTestLogProbe.h"
 #include "KwMeetCtlResources.h"
+#include "KwUserDialogs.h"
 #include "KwUserMenus.h"
 #include "KwUserMessageBox.h"
 #include "MeetCtlTestKit.h"
@@ -554,6 +555,12 @@ TEST_F(AVVideoPanel, TheCaptionBarsButtonsSitBesideItsTitleAndEachClickIsReporte
     ASSERT_NE(m_panel.CreateVideoPlayWnd(0x01500011), nullptr);
     ASSERT_NE(m_panel.CreateVideoPlayWnd(0x01500111), nullptr);
     m_panel.PlayWnd(1)->SetVideoDispName(u"Second");
+    // The rotation's dialog, when the rotation starts, is left as it opens: one video a minute.
+    m_sink.m_answers[63] = 9;
+    m_panel.GetClientWnd().SetVideoUserCount(6);
+    KwPlatformDialogSteps ok;
+    ok.m_Button = IDOK;
+    KwPlatformDialogPushSteps(ok);
 
     const struct
     {
@@ -593,7 +600,9 @@ TEST_F(AVVideoPanel, TheCaptionBarsButtonsSitBesideItsTitleAndEachClickIsReporte
     }
 
     // The rotation ends with a warning only while it runs.
+    KwPlatformDialogPushSteps(ok);
     ClickAt(caption.GetButton(B::kLoop).m_hWnd, 10, 12);
+    ASSERT_TRUE(caption.IsLoopOn());
     m_sink.m_commands.clear();
     KwPlatformMessageBoxPushAnswer(IDOK);
     caption.StopLoop(TRUE);
@@ -604,6 +613,129 @@ TEST_F(AVVideoPanel, TheCaptionBarsButtonsSitBesideItsTitleAndEachClickIsReporte
     EXPECT_EQ(m_sink.m_commands, (std::vector<std::pair<DWORD, DWORD>>{{6, 0}, {6, 0}}));
     EXPECT_FALSE(caption.IsLoopOn());
     EXPECT_EQ(KwPlatformMessageBoxPendingAnswers(), 0u);
+}
+
+// The rotation's settings: seconds a step from 30 on, videos a step from 1 to half the users without a play window,
+// no more than the meeting allows beside those shown; a refused value keeps the dialog open with a word why.
+TEST_F(AVVideoPanel, TheRotationDialogTakesOnlyWhatTheMeetingAllows)
+{
+    CVideoCaptionWnd& caption = m_panel.GetCaptionWnd();
+    m_sink.m_privileges = 0xFF;
+    m_panel.UpdateButtonState();
+    ASSERT_NE(m_panel.CreateVideoPlayWnd(0x01500011), nullptr);
+    ASSERT_NE(m_panel.CreateVideoPlayWnd(0x01500111), nullptr);
+    const struct
+    {
+        const char* m_name;
+        DWORD m_users;
+        DWORD m_maxVideo;
+        std::u16string m_interval;
+        std::u16string m_count;
+        const char* m_refusal; // the message box's text, none when taken
+        DWORD m_intervalSent; // command 6 after the dialog (0: the rotation stays off)
+    } cases[] = {
+        {"taken", 8, 9, u"45", u"3", nullptr, 45},
+        {"half the users without a window", 8, 9, u"45", u"4", "Each step can change from 1 to 3 videos.", 0},
+        {"the meeting's most beside those shown", 20, 5, u"30", u"4", "Each step can change from 1 to 3 videos.", 0},
+        {"at the meeting's most", 20, 5, u"30", u"3", nullptr, 30},
+        {"too short a step", 8, 9, u"29", u"1", "A rotation step lasts 30 seconds at least.", 0},
+        {"no number", 8, 9, u"60", u"one", "Each step can change from 1 to 3 videos.", 0},
+        {"no video to rotate", 2, 9, u"60", u"1", "Each step can change from 1 to 0 videos.", 0},
+    };
+    // Alternate sides, so that two clicks on the button are no double click.
+    int side = 0;
+    auto clickLoop = [&] {
+        side = 1 - side;
+        ClickAt(caption.GetButton(CVideoCaptionWnd::kLoop).m_hWnd, 3 + 14 * side, 5);
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.m_name);
+        m_sink.m_answers[63] = c.m_maxVideo;
+        m_panel.GetClientWnd().m_nVideoUserCount = c.m_users;
+        m_sink.m_commands.clear();
+        KwPlatformMessageBoxClearRecords();
+        std::map<int, std::string> shown;
+        KwPlatformDialogSteps typed;
+        typed.m_Ready = [&] {
+            HWND dialog = KwPlatformModalDialog();
+            if (dialog == nullptr) {
+                return false;
+            }
+            for (int id : {CVideoLoopSet::kIntervalEdit, CVideoLoopSet::kCountEdit}) {
+                char text[16] = {};
+                GetDlgItemTextA(dialog, id, text, sizeof(text));
+                shown[id] = text;
+            }
+            EXPECT_FALSE(IsWindowEnabled(m_panel.m_hWnd)) << "the panel waits for the dialog";
+            if (&c == &cases[0]) {
+                MouseToScreen(2000, 2000);
+                RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                EXPECT_TRUE(MatchesGolden(dialog, "video-loop-set"));
+            }
+            return true;
+        };
+        typed.m_Typed = {{CVideoLoopSet::kIntervalEdit, c.m_interval}, {CVideoLoopSet::kCountEdit, c.m_count}};
+        typed.m_Button = IDOK;
+        KwPlatformDialogPushSteps(typed);
+        if (c.m_refusal != nullptr) {
+            KwPlatformMessageBoxPushAnswer(IDOK);
+            KwPlatformDialogSteps cancel;
+            cancel.m_Button = IDCANCEL;
+            KwPlatformDialogPushSteps(cancel);
+        }
+        clickLoop();
+        EXPECT_EQ(shown[CVideoLoopSet::kIntervalEdit], "60") << "each run starts from a minute";
+        EXPECT_EQ(shown[CVideoLoopSet::kCountEdit], "1");
+        EXPECT_TRUE(IsWindowEnabled(m_panel.m_hWnd));
+        const auto boxes = KwPlatformMessageBoxRecords();
+        if (c.m_refusal != nullptr) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].m_text, c.m_refusal);
+            EXPECT_EQ(boxes[0].m_caption, "Video rotation");
+            EXPECT_EQ(caption.GetLoopSet().m_nInterval, 0) << "Cancel leaves nothing";
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        ASSERT_EQ(m_sink.m_commands.size(), 1u);
+        EXPECT_EQ(m_sink.m_commands[0], (std::pair<DWORD, DWORD>{6, c.m_intervalSent}));
+        EXPECT_EQ(caption.IsLoopOn() != 0, c.m_intervalSent != 0);
+        if (caption.IsLoopOn()) {
+            caption.StopLoop(FALSE);
+        }
+    }
+
+    // The host taking the rotation over ends the dialog; the user's own rotation does not start.
+    m_panel.GetClientWnd().m_nVideoUserCount = 8;
+    m_sink.m_commands.clear();
+    KwPlatformDialogSteps host;
+    host.m_Ready = [&] {
+        if (KwPlatformModalDialog() == nullptr) {
+            return false;
+        }
+        caption.SetLoopStatus(TRUE, TRUE);
+        return false;
+    };
+    KwPlatformDialogPushSteps(host);
+    clickLoop();
+    KwPlatformDialogClearSteps();
+    EXPECT_FALSE(caption.IsLoopOn());
+    EXPECT_TRUE(caption.IsAlterByHost());
+    EXPECT_EQ(m_sink.m_commands, (std::vector<std::pair<DWORD, DWORD>>{{6, 0}}));
+    EXPECT_TRUE(caption.GetButton(CVideoCaptionWnd::kLoop).GetCheck()) << "the host's rotation shows";
+
+    // Fewer users than play windows end the user's rotation without a word.
+    caption.SetLoopStatus(FALSE, TRUE);
+    KwPlatformDialogSteps ok;
+    ok.m_Button = IDOK;
+    KwPlatformDialogPushSteps(ok);
+    clickLoop();
+    ASSERT_TRUE(caption.IsLoopOn());
+    m_sink.m_commands.clear();
+    KwPlatformMessageBoxClearRecords();
+    m_panel.GetClientWnd().SetVideoUserCount(2);
+    EXPECT_FALSE(caption.IsLoopOn());
+    EXPECT_EQ(m_sink.m_commands, (std::vector<std::pair<DWORD, DWORD>>{{6, 0}}));
+    EXPECT_TRUE(KwPlatformMessageBoxRecords().empty());
 }
 
 TEST_F(AVVideoPanel, TheCaptionBarLooksAsItShould)
