@@ -1358,22 +1358,192 @@ void CVideoComponent::FullScreenVideo(CQuenChannel* aRecord)
 
 int CVideoComponent::HandleAVCmd(DWORD aType, DWORD_PTR aValue)
 {
-    const DWORD* value = reinterpret_cast<const DWORD*>(aValue);
+    KW_AV_INFO(" CVideoComponent::HandleAVCmd, Enter. type:" << aType);
+    DWORD* value = reinterpret_cast<DWORD*>(aValue);
     switch (aType) {
+    case 1:
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+        break;
+    case 9:
+        AfterWizardClose();
+        break;
+    case 10:
+        PrapareWizardOpen();
+        break;
+    case 14:
+        if (m_pVideoPresentPanel != nullptr) {
+            m_pVideoPresentPanel->GetCaptionWnd().SetHideStatus(SubscribedCount() == 0, TRUE);
+        }
+        break;
+    case KW_AV_VIDEO_LAYOUT:
+        if (m_pVideoPresentPanel != nullptr) {
+            KW_AV_INFO(" CVideoComponent::HandleAVCmd AV_VIDEO_LAYOUT change info coming.");
+            m_pVideoPresentPanel->GetClientWnd().ResetFullScreen();
+            CVideoCaptionWnd& caption = m_pVideoPresentPanel->GetCaptionWnd();
+            caption.ResetPopState();
+            caption.SetHideStatus(FALSE, aValue == 4 || aValue == 7);
+            caption.EnablePopButton(aValue < 3);
+        }
+        break;
     case 19:
         if (value != nullptr) {
             m_nMaxVideoNumAttendee = static_cast<int>(*value);
+            KW_AV_INFO(" CVideoComponent::HandleAVCmd, VideoMaxNum: " << *value);
         }
         break;
     case 20:
         if (value != nullptr) {
             m_nMaxVideoNumHost = static_cast<int>(*value);
+            KW_AV_INFO(" CVideoComponent::HandleAVCmd, VideoMax4Host: " << *value);
+        }
+        break;
+    case 27:
+        if (value != nullptr) {
+            *value = SubscribedCount();
         }
         break;
     default:
+        KW_AV_INFO(" CVideoComponent::HandleAVCmd, not use type:" << aType);
         break;
     }
+    KW_AV_INFO(" CVideoComponent::HandleAVCmd, Leave. type:" << aType);
     return 0;
+}
+
+DWORD CVideoComponent::SubscribedCount() const
+{
+    DWORD count = 0;
+    for (const auto& entry : m_mapVideoChannel) {
+        count += (entry.second->GetChannelWord() & av_Channel_subed) != 0 ? 1 : 0;
+    }
+    return count;
+}
+
+void CVideoComponent::PrivilegeUpdate(DWORD)
+{
+    if (m_pVideoPresentPanel == nullptr) {
+        KW_AV_WARN(" CVideoComponent::PrivilegeUpdate m_pVideoPresentPanel is NULL.");
+        return;
+    }
+    m_pVideoPresentPanel->UpdateButtonState();
+}
+
+int CVideoComponent::PositionChanged(HWND, const RECT*)
+{
+    HWND panel = m_pVideoPresentPanel != nullptr ? m_pVideoPresentPanel->GetHwnd() : nullptr;
+    if (panel == nullptr) {
+        KW_AV_WARN(" CVideoComponent::PositionChanged NULL.");
+        return 0;
+    }
+    RECT client{};
+    ::GetClientRect(::GetParent(panel), &client);
+    ::MoveWindow(panel, client.left, client.top, client.right - client.left, client.bottom - client.top, TRUE);
+    return 0;
+}
+
+void CVideoComponent::PrapareWizardOpen()
+{
+    KW_AV_INFO(" CVideoComponent::PrapareWizardOpen Enter.");
+    if (m_pVideoChannel == nullptr) {
+        KW_AV_WARN(" CVideoComponent::PrapareWizardOpen pVideoChannel is null.");
+        return;
+    }
+    // No camera starts until the wizard gives them back; the session's channels stay.
+    m_pVideoChannel->EnterWizard();
+}
+
+void CVideoComponent::AfterWizardClose()
+{
+    KW_AV_INFO(" CVideoComponent::AfterWizardClose Enter. time: " << timeGetTime());
+    if (m_pVideoChannel == nullptr) {
+        KW_AV_WARN(" CVideoComponent::AfterWizardClose pVideoChannel is null.");
+        return;
+    }
+    m_pVideoChannel->LeaveWizard();
+    m_pVideoChannel->ResetCameraIndex(1);
+    std::vector<CCameraChannelInfo> cameras;
+    m_pVideoChannel->GetCameraChannelInfo(cameras);
+    for (const CCameraChannelInfo& camera : cameras) {
+        KW_AV_INFO(" CVideoChannel::AfterWizardClose [cameraindex|channelID||encodeId|name]: ("
+                   << camera.cameraIndex << " | " << camera.channelId.GetBuffer() << " | " << camera.encodeId << " | "
+                   << camera.cameraName.size() << ")");
+        const bool named = camera.channelId.GetBuffer() != 0;
+        CQuenChannel* stored = named ? FindChannel(camera.channelId) : nullptr;
+        CKwString data(1, static_cast<char>(camera.encodeId + 1));
+        data += camera.cameraName;
+        if (camera.cameraIndex == -1 && named) {
+            if (stored == nullptr) {
+                KW_AV_WARN(" CVideoComponent::AfterWizardClose can not find should removed channel.");
+                continue;
+            }
+            KW_AV_INFO(" CVideoComponent::AfterWizardClose remove channel: " << stored->GetName().size() << ", "
+                                                                             << camera.channelId.GetBuffer());
+            const CQuenChannel gone = *stored;
+            CUpdateChannel update(gone, UPDATE_TYPE_REMOVE);
+            if (UpdateChannel(&update) != 0) {
+                KW_AV_WARN(" CVideoComponent::AfterWizardClose remove a channnel failed.");
+            } else if (const CQuenResource* gateway = ResourceOf(KW_VIDEO_RES_SEND_TO_323);
+                       gateway != nullptr && SameNode(CQuenSID(gateway->GetValue()), gone.GetChannelId())) {
+                SetSend323sChannel(0);
+            }
+            continue;
+        }
+        if (camera.cameraIndex < 0) {
+            continue;
+        }
+        if (named && stored != nullptr) {
+            if (stored->GetName() == data) {
+                continue;
+            }
+            KW_AV_INFO(" CVideoComponent::AfterWizardClose name change: " << stored->GetName().size() << "->"
+                                                                          << camera.cameraName.size());
+            CQuenChannel changed = *stored;
+            changed.SetName(data);
+            CUpdateChannel update(changed, UPDATE_TYPE_MODIFY);
+            if (UpdateChannel(&update) != 0) {
+                KW_AV_ERROR(" CVideoComponent::AfterWizardClose UPDATE_TYPE_MODIFY failed.");
+            }
+            continue;
+        }
+        if (named) {
+            KW_AV_WARN(" CVideoComponent::AfterWizardClose can not find should modified channel.");
+        }
+        CQuenChannel channel(CQuenSID(), m_myRosterInfo.GetUserId(), KW_VIDEO_CHANNEL_TYPE, data, 0);
+        CUpdateChannel update(channel, UPDATE_TYPE_ADD);
+        if (UpdateChannel(&update) != 0) {
+            KW_AV_WARN(" CVideoComponent::AfterWizardClose add a channnel failed.");
+        }
+    }
+    for (auto& entry : m_mapVideoChannel) {
+        CQuenChannel& record = *entry.second;
+        if ((record.GetChannelWord() & av_Channel_subed) != 0) {
+            AttachPlayWnd(&record);
+            if ((record.GetChannelWord() & av_Channel_pause) == 0) {
+                AutoSwitchCamera(record, TRUE);
+            }
+        }
+        if (!SameNode(record.GetOwnerId(), m_myRosterInfo.GetUserId())) {
+            continue;
+        }
+        CCameraChannelInfo* camera = FindCamChannel(record.GetOwnerId(), record.GetChannelId());
+        if (camera == nullptr) {
+            KW_AV_WARN(" CVideoComponent::AfterWizardClose camerainfo not in list.");
+            continue;
+        }
+        const BOOL paused = IsChannelPaused(record.GetChannelId());
+        if (!camera->subscribers.empty() && !paused) {
+            AutoSwitchCamera(record, TRUE);
+        } else if (paused) {
+            m_pVideoChannel->StopSend(TRUE, record.GetChannelId().GetBuffer());
+        }
+        NotifyInitParamAndProperty(record.GetChannelId(), m_channelAll.GetChannelId());
+        KW_AV_INFO(" CVideoComponent::AfterWizardClose local saved channel: "
+                   << record.GetChannelId().GetBuffer() << " Remote viewer id: " << camera->subscribers.size());
+    }
+    KW_AV_INFO(" CVideoComponent::AfterWizardClose Leave. time: " << timeGetTime());
 }
 
 // ---- subscriptions and sending ----

@@ -36,6 +36,8 @@ constexpr DWORD KW_VIDEO_STATUS_DEVICE = 0x80000000u;
 // The client core's commands.
 constexpr int KW_VIDEO_CMD_DEVICE_STATUS = 6;
 constexpr int KW_VIDEO_CMD_SYNC = 17;
+// The client core's command of a new conference window layout.
+constexpr DWORD KW_AV_VIDEO_LAYOUT = 18;
 // Session resources of the video session.
 constexpr DWORD KW_VIDEO_RES_SEND_TO_323 = 22;
 constexpr DWORD KW_VIDEO_RES_LOOP_NUM = 23;
@@ -103,7 +105,7 @@ public:
     int PauseVideo(DWORD aChannelId, int aPause) override;
     int HandleAVCmd(DWORD aType, DWORD_PTR aValue) override;
     int Reserved13(DWORD, DWORD) override { return 0; }
-    int PositionChanged(HWND, const RECT*) override { return 0; }
+    int PositionChanged(HWND aWnd, const RECT* aRect) override;
     int Reserved15(DWORD, DWORD) override { return 0; }
 
     // CKwTimerWrapperSink
@@ -111,6 +113,13 @@ public:
 
     // tagIVideoPresentWndSink: the panel's commands and queries.
     void VideoWndCallBack(VideoWndCmd* aCmd) override;
+
+    // The client core's settings wizard takes the cameras and gives them back.
+    void PrapareWizardOpen();
+    void AfterWizardClose();
+    void PrivilegeUpdate(DWORD aPrivilege) override;
+    // The channels viewed here.
+    DWORD SubscribedCount() const;
 
     int CheckDevice(DWORD aReserved, DWORD* aState);
     int CreatePresentPanel(HWND aParent);

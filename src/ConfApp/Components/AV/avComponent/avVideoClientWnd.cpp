@@ -402,3 +402,12 @@ void CVideoClientWnd::SetVideoUserCount(DWORD aCount)
         m_pPanel->GetCaptionWnd().StopLoop(FALSE);
     }
 }
+
+void CVideoClientWnd::ResetFullScreen()
+{
+    for (const auto& wnd : m_vecPlayWnd) {
+        if (wnd->IsFullScreen()) {
+            wnd->SetFullScreen(FALSE);
+        }
+    }
+}

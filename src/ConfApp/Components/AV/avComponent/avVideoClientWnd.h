@@ -74,6 +74,8 @@ public:
     // The number of users with video, as the component counts them; not above the play windows, the user's
     // rotation ends without a word.
     void SetVideoUserCount(DWORD aCount);
+    // Every play window out of full screen.
+    void ResetFullScreen();
 
     DWORD m_nVideoUserCount = 0;
     BOOL m_bInFullScreen = FALSE;

@@ -953,3 +953,86 @@ TEST_F(AVVideoWindowCommands, AParticipantMirrorsTheHostsSynchronisedView)
 }
 
 } // namespace
+
+namespace {
+
+// The client core's commands: the panel's hide button and pop state follow the conference window's layout, the
+// meeting's limits are kept, the viewed channels counted; and the cameras come back from its settings wizard.
+TEST_F(AVVideoWindowCommands, TheClientCoresCommandsReachThePanelAndTheLimits)
+{
+    CVideoPlayWnd* wnd = Viewed(ROLE_HOST, false, 0);
+    ASSERT_NE(wnd, nullptr);
+    CVideoComponent& component = *m_component;
+    CVideoCaptionWnd& caption = component.GetPanel()->GetCaptionWnd();
+    DWORD viewed = 99;
+    component.HandleAVCmd(27, reinterpret_cast<DWORD_PTR>(&viewed));
+    EXPECT_EQ(viewed, 1u);
+    component.HandleAVCmd(14, 0);
+    EXPECT_TRUE(caption.IsHideButtonVisible());
+    EXPECT_FALSE(caption.IsHide()) << "a viewed channel keeps the panel open";
+
+    wnd->SetFullScreen(TRUE);
+    const struct
+    {
+        DWORD m_mode;
+        bool m_hideButton;
+        bool m_popEnabled;
+    } layouts[] = {{4, true, false}, {2, false, true}, {7, true, false}, {3, false, false}};
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.m_mode);
+        component.HandleAVCmd(KW_AV_VIDEO_LAYOUT, layout.m_mode);
+        EXPECT_FALSE(wnd->IsFullScreen());
+        EXPECT_FALSE(caption.IsPop());
+        EXPECT_EQ(caption.IsHideButtonVisible() != 0, layout.m_hideButton);
+        EXPECT_EQ(caption.IsPopButtonEnabled() != 0, layout.m_popEnabled);
+    }
+
+    const DWORD attendees = 3, hosts = 6;
+    component.HandleAVCmd(19, reinterpret_cast<DWORD_PTR>(&attendees));
+    component.HandleAVCmd(20, reinterpret_cast<DWORD_PTR>(&hosts));
+    component.HandleAVCmd(19, 0);
+    EXPECT_EQ(component.GetMaxVideoNum(), 6) << "the host's limit";
+    for (DWORD unknown : {3u, 99u}) {
+        EXPECT_EQ(component.HandleAVCmd(unknown, 0), 0);
+    }
+    EXPECT_EQ(component.PositionChanged(nullptr, nullptr), 0);
+}
+
+TEST_F(AVVideoComponent, TheWizardsCamerasAreAddedRemovedAndRenamed)
+{
+    WriteIn("Cam A", "cameraEnable", "1");
+    CVideoComponent& component = Enrolled({"Cam A"});
+    ASSERT_EQ(m_session.m_channels.size(), 1u);
+    const std::string data = m_session.m_channels[0].m_Channel.GetName();
+    // The server gives the camera its channel.
+    Update(VideoRecord(0x01200111, kAVLocalUser, data), UPDATE_TYPE_ADD);
+    ClearRecords();
+
+    // Nothing changed: no update.
+    component.HandleAVCmd(10, 0);
+    component.HandleAVCmd(9, 0);
+    EXPECT_TRUE(m_session.m_channels.empty()) << ChannelUpdates().size();
+
+    // The camera unplugged in the wizard: its channel goes.
+    component.HandleAVCmd(10, 0);
+    Engine().Reset({});
+    component.HandleAVCmd(9, 0);
+    EXPECT_EQ(ChannelUpdates(), (std::vector<std::string>{"1 " + std::to_string(0x01200111)}));
+    Update(VideoRecord(0x01200111, kAVLocalUser, data), UPDATE_TYPE_REMOVE);
+    ClearRecords();
+
+    // A camera plugged in: a channel of its slot and name is asked for.
+    WriteIn("Cam B", "cameraEnable", "1");
+    component.HandleAVCmd(10, 0);
+    Engine().Reset({"Cam B"});
+    component.HandleAVCmd(9, 0);
+    ASSERT_EQ(m_session.m_channels.size(), 1u);
+    const CQuenChannel& added = m_session.m_channels[0].m_Channel;
+    EXPECT_EQ(m_session.m_channels[0].m_UpdateType, UPDATE_TYPE_ADD);
+    EXPECT_EQ(added.GetChannelId().GetBuffer(), 0u);
+    EXPECT_EQ(added.GetOwnerId().GetBuffer(), kAVLocalUser);
+    ASSERT_FALSE(added.GetName().empty());
+    EXPECT_EQ(added.GetName()[0], 1) << "the slot's encode id + 1";
+}
+
+} // namespace
