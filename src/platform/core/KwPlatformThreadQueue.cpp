@@ -600,9 +600,10 @@ __attribute__((noinline)) void WaitForWorkSlow(CKwMsgQueue* aQueue, const CKwFil
     // With no source to watch the owner sleeps on the word: one system call to sleep, none to drain.
     bool onWord = true;
     // Under m_Mutex: anything to do makes the sleep only a look; otherwise the sleep starts here, before the lock goes.
+    bool work = false;
     auto decideLocked = [&] {
-        bool work = !aQueue->m_Incoming.empty() || aQueue->m_QuitPending || PostedMatchLocked(aQueue, aFilter) ||
-                    PaintMatchLocked(aQueue, aFilter, nullptr);
+        work = !aQueue->m_Incoming.empty() || aQueue->m_QuitPending || PostedMatchLocked(aQueue, aFilter) ||
+               PaintMatchLocked(aQueue, aFilter, nullptr);
         if (work || aQueue->m_Woken.load(std::memory_order_relaxed)) {
             timeout = 0;
         }
@@ -641,15 +642,27 @@ __attribute__((noinline)) void WaitForWorkSlow(CKwMsgQueue* aQueue, const CKwFil
         aQueue->m_Sleeping = false;
         return;
     }
+    // A look while messages wait keeps a busy queue from starving its sources. Right after a poll that found one
+    // ready, the next few such looks go without a poll: what it found is still being handled, and a poll for each
+    // message it brought would cost a system call each. Sources were still collected above.
+    constexpr int kLooksSkipped = 8;
+    if (timeout == 0 && work && aQueue->m_LooksToSkip > 0) {
+        aQueue->m_LooksToSkip--;
+        return;
+    }
     int n = poll(set.m_Fds.data(), set.m_Fds.size(), timeout);
     if (timeout != 0) {
         std::lock_guard lock(aQueue->m_Mutex);
         aQueue->m_Sleeping = false;
     }
+    aQueue->m_LooksToSkip = 0;
     if (n > 0) {
         // Drained at the next wait, so that what woke this one runs first.
         if (set.m_Fds[0].revents != 0) {
             aQueue->m_WakePending = true;
+        }
+        if (n > (set.m_Fds[0].revents != 0 ? 1 : 0)) {
+            aQueue->m_LooksToSkip = kLooksSkipped;
         }
         KwQueueDispatch(set);
     }

@@ -105,6 +105,9 @@ public:
 
     // Owner thread only.
     bool m_WakePending = false; // the descriptor woke the last wait and is still to be drained
+    // Looks made while messages wait that may go without polling the sources: set after a poll found a source
+    // ready, since what it found is still being handled.
+    int m_LooksToSkip = 0;
     CKwWindowTimers m_Timers;
     int m_InSend = 0;
     std::shared_ptr<CKwSentMessage> m_Serving; // the sent message being answered now, for ReplyMessage

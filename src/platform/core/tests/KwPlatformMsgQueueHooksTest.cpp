@@ -297,3 +297,53 @@ TEST(CKwMsgQueueHooksTest, WindowGoneObserverHearsOfEachWindowOnceAfterItLeft)
         }
     }
 }
+
+TEST(CKwMsgQueueHooksTest, ABusyQueueLooksAtAReadySourceEveryFewMessagesNotBeforeEach)
+{
+    // A source that stays ready: every look that polls it is one Dispatch.
+    class CKwAlwaysReady : public IKwWaitSource
+    {
+    public:
+        CKwAlwaysReady()
+        {
+            EXPECT_EQ(pipe(m_Pipe), 0);
+            EXPECT_EQ(write(m_Pipe[1], "x", 1), 1);
+        }
+        ~CKwAlwaysReady() override
+        {
+            close(m_Pipe[0]);
+            close(m_Pipe[1]);
+        }
+        void Collect(DWORD, std::vector<pollfd>& aFds, std::vector<uintptr_t>& aCookies) override
+        {
+            aFds.push_back(pollfd{m_Pipe[0], POLLIN, 0});
+            aCookies.push_back(kHookCookie);
+        }
+        void Dispatch(const pollfd*, const uintptr_t*, size_t) override { m_nDispatches++; }
+        int m_Pipe[2] = {-1, -1};
+        int m_nDispatches = 0;
+    };
+    constexpr UINT kWork = WM_APP + 0x32;
+    constexpr int kMessages = 40;
+    CKwAlwaysReady source;
+    TakeHookReady();
+    ASSERT_TRUE(KwPlatformAddWaitSource(GetCurrentThreadId(), &source));
+    for (int i = 0; i < kMessages; ++i) {
+        ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), kWork, 0, 0));
+    }
+    MSG msg;
+    int got = 0;
+    while (got < kMessages && PeekMessageA(&msg, nullptr, kWork, kWork, PM_REMOVE)) {
+        ++got;
+    }
+    EXPECT_EQ(got, kMessages);
+    // Polled on the first look and then on every ninth: never starved, and not a system call per message.
+    EXPECT_GE(source.m_nDispatches, kMessages / 9);
+    EXPECT_LE(source.m_nDispatches, kMessages / 9 + 1);
+    // With no message waiting every look polls.
+    const int before = source.m_nDispatches;
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, kWork, kWork, PM_REMOVE));
+    EXPECT_FALSE(PeekMessageA(&msg, nullptr, kWork, kWork, PM_REMOVE));
+    EXPECT_EQ(source.m_nDispatches, before + 2);
+    ASSERT_TRUE(KwPlatformRemoveWaitSource(GetCurrentThreadId(), &source));
+}
