@@ -133,14 +133,22 @@ function(kw_shared_pch name kind)
   target_compile_options(${name} PRIVATE ${KW_UNPARSED_ARGUMENTS})
   set_target_properties(${name} PROPERTIES CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
 endfunction()
-# kw_library_pch(<target>): the library code's shared header for the target; its sources with compile options of
-# their own (set in the folder after the library, so looked at once the folder is done) go without it.
+# kw_library_pch(<target> [EXECUTABLE]): the library code's shared header for the target (a program's: one built as
+# a program's code); its sources with compile options of their own (set in the folder after the target, so looked
+# at once the folder is done) go without it.
 function(kw_library_pch t)
   if(NOT KW_LIBRARY_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
     return()
   endif()
-  kw_shared_pch(kw_library_pch OBJECT)
-  set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM kw_library_pch
+  if("${ARGV1}" STREQUAL "EXECUTABLE")
+    set(pch kw_program_pch)
+    set(kind EXECUTABLE)
+  else()
+    set(pch kw_library_pch)
+    set(kind OBJECT)
+  endif()
+  kw_shared_pch(${pch} ${kind})
+  set_target_properties(${t} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM ${pch}
                         CXX_COMPILER_LAUNCHER "${KW_TEST_LAUNCHER}")
   # A deferred call's arguments are read when it runs: the name goes in as text.
   cmake_language(EVAL CODE "cmake_language(DEFER CALL kw_library_pch_exceptions [[${t}]])")
@@ -347,6 +355,7 @@ function(kw_program name)
   cmake_parse_arguments(KW "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${KW_SOURCES})
   target_link_libraries(${name} PRIVATE ${KW_LIBS})
+  kw_library_pch(${name} EXECUTABLE)
 endfunction()
 
 # With KW_TEST_PCH the test programs share one precompiled header (GoogleTest and the heavy standard headers), built
