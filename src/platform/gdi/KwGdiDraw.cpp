@@ -397,6 +397,24 @@ void FillPolygons(const CKwDraw& aDraw, const std::vector<CKwGdiPolygonF>& aPoly
                   const CKwGdiPattern& aPattern, unsigned aRop)
 {
     const RECT bounds = ClipBounds(aDraw.m_Clip);
+    CKwGdiBitmap& target = *aDraw.m_Target;
+    if (target.m_Bpp == 32 && aPattern.m_Solid && !aPattern.m_None && aRop == 0xF0 && aDraw.m_Clip.size() == 1) {
+        // A solid copy inside one clip rectangle, as most drawing is: the spans straight into the row.
+        const RECT clip = aDraw.m_Clip[0];
+        const uint32_t value = aPattern.m_Value & 0x00FFFFFFu;
+        KwGdiPolygonRowsF(aPolygons, aFillMode, bounds.top, bounds.bottom,
+                          [&](LONG aY, const std::vector<std::pair<LONG, LONG>>& aSpans) {
+                              if (aY < clip.top || aY >= clip.bottom)
+                                  return;
+                              auto* row = reinterpret_cast<uint32_t*>(target.Row(static_cast<int>(aY)));
+                              for (const auto& s : aSpans) {
+                                  const LONG x0 = std::max(s.first, clip.left), x1 = std::min(s.second, clip.right);
+                                  if (x1 > x0)
+                                      KwGdiFillRow32(row, x0, x1, value);
+                              }
+                          });
+        return;
+    }
     KwGdiPolygonRowsF(aPolygons, aFillMode, bounds.top, bounds.bottom,
                       [&](LONG aY, const std::vector<std::pair<LONG, LONG>>& aSpans) {
                           for (const auto& s : aSpans)
