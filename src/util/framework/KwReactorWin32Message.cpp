@@ -97,14 +97,16 @@ int CKwReactorWin32Message::NotifyHandler(IKwEventHandler* aEh, IKwEventHandler:
     KW_HANDLE fd = aEh ? aEh->GetHandle() : KW_INVALID_HANDLE;
     // The owner's own notifications (the rest of a batch, posts from its events) skip the queue's lock.
     BOOL posted = FALSE;
-    if (m_hwndNotify && m_EventQueue.GetOwnerThreadId() == GetCurrentThreadId())
-        posted = KwPlatformPostToOwnWindow(m_hwndNotify, WM_KW_NOTIFY_HANDLER, (WPARAM)fd, (LPARAM)aMask);
+    // Read once: the owner's Close may clear it meanwhile, and a post to the window it destroyed fails.
+    const HWND notify = m_hwndNotify.load(std::memory_order_acquire);
+    if (notify && m_EventQueue.GetOwnerThreadId() == GetCurrentThreadId())
+        posted = KwPlatformPostToOwnWindow(notify, WM_KW_NOTIFY_HANDLER, (WPARAM)fd, (LPARAM)aMask);
     // Without a window (not open yet, or closed) a NULL target would post to the calling thread instead.
-    else if (m_hwndNotify)
-        posted = PostMessageA(m_hwndNotify, WM_KW_NOTIFY_HANDLER, (WPARAM)fd, (LPARAM)aMask);
+    else if (notify)
+        posted = PostMessageA(notify, WM_KW_NOTIFY_HANDLER, (WPARAM)fd, (LPARAM)aMask);
     if (!posted) {
         KW_ERROR_TRACE_THIS("CKwReactorWin32Message::NotifyHandler, PostMessage() failed! err="
-                            << (unsigned)GetLastError() << " m_hwndNotify=" << (const void*)m_hwndNotify);
+                            << (unsigned)GetLastError() << " m_hwndNotify=" << (const void*)notify);
         return KW_ERROR_UNEXPECTED;
     }
     return KW_OK;

@@ -48,7 +48,8 @@ protected:
     virtual int OnHandleRegister(KW_HANDLE aFd, IKwEventHandler::MASK aMask, IKwEventHandler* aEh) override;
     virtual void OnHandleRemoved(KW_HANDLE aFd) override;
 
-    HWND m_hwndNotify;
+    // Read by threads that post to it (and by the clock's hook) while Close on the owner clears it.
+    std::atomic<HWND> m_hwndNotify;
     UINT_PTR m_dwTimerId;
 
 private:
