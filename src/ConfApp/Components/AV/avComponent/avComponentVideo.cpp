@@ -1379,6 +1379,7 @@ int CVideoComponent::HandleAVCmd(DWORD aType, DWORD_PTR aValue)
         }
         break;
     case KW_AV_VIDEO_LAYOUT:
+        m_dwWindowsLayout = static_cast<DWORD>(aValue);
         if (m_pVideoPresentPanel != nullptr) {
             KW_AV_INFO(" CVideoComponent::HandleAVCmd AV_VIDEO_LAYOUT change info coming.");
             m_pVideoPresentPanel->GetClientWnd().ResetFullScreen();
@@ -1989,6 +1990,8 @@ DWORD CVideoComponent::AnswerQuery(DWORD aCode, DWORD aIn)
     }
     case 66:
         return m_b263ChannelAdded;
+    case 67:
+        return m_dwWindowsLayout;
     case KW_VIDEO_QUERY_PRIVILEGE:
         return GetPriviledge(static_cast<int>(aIn));
     case KW_VIDEO_QUERY_SYNC_NOT_HOST:
@@ -1998,7 +2001,7 @@ DWORD CVideoComponent::AnswerQuery(DWORD aCode, DWORD aIn)
     case 72:
         return !host && HasMustSubChannel() ? 1 : 0;
     default:
-        // 67 and 71 carry nothing the windows read; a view object does not fit the answer word.
+        // 71: a view object does not fit the answer word.
         return 0;
     }
 }

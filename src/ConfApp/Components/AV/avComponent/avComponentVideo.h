@@ -262,6 +262,8 @@ private:
     std::unique_ptr<CQuenResource> m_resources[5];
     CKwMutexThread m_lock;
     BOOL m_b263ChannelAdded = FALSE;
+    // The conference window's layout mode the client core last gave (command 18).
+    DWORD m_dwWindowsLayout = 0;
     CKwTimerWrapper m_statTimer;
     CKwTimerWrapper m_loopTimer;
     WORD m_nLoopInterval = 0;

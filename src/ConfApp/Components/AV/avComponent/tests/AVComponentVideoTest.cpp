@@ -985,6 +985,7 @@ TEST_F(AVVideoWindowCommands, TheClientCoresCommandsReachThePanelAndTheLimits)
         EXPECT_FALSE(caption.IsPop());
         EXPECT_EQ(caption.IsHideButtonVisible() != 0, layout.m_hideButton);
         EXPECT_EQ(caption.IsPopButtonEnabled() != 0, layout.m_popEnabled);
+        EXPECT_EQ(component.GetPanel()->GetInfoFromSession(67, 0), layout.m_mode) << "the windows' layout is kept";
     }
 
     const DWORD attendees = 3, hosts = 6;
