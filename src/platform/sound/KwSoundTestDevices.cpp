@@ -34,6 +34,7 @@ public:
     KwSoundTestDevice m_spec;
     KwSoundWaveData m_wave; // a WaveFile source
     std::atomic<uint64_t> m_frames{0};
+    std::atomic<int> m_streams{0};
     std::atomic<bool> m_gone{false};
     std::atomic<DWORD> m_volume{0xFFFFFFFFu};
 
@@ -114,6 +115,7 @@ public:
             std::lock_guard<std::mutex> guard(m_lock);
             m_t0 = GetTickCount64();
             m_done = 0;
+            m_device->m_streams += m_active ? 0 : 1;
             m_active = true;
         }
         SetEvent(m_wake);
@@ -124,6 +126,7 @@ public:
     {
         {
             std::lock_guard<std::mutex> guard(m_lock);
+            m_device->m_streams -= m_active ? 1 : 0;
             m_active = false;
         }
         SetEvent(m_wake);
@@ -546,6 +549,19 @@ void Announce(const KwSoundTestDevice& aSpec, UINT aEvent)
     KwSoundAnnounceDeviceInterface(KSCATEGORY_AUDIO, aEvent, name.c_str());
 }
 
+std::shared_ptr<CKwTestDevice> NamedDevice(const std::string& aName)
+{
+    std::shared_ptr<CKwTestBackend> backend = TestBackend();
+    if (!backend) {
+        return nullptr;
+    }
+    for (bool capture : {true, false}) {
+        if (auto device = backend->Named(capture, aName)) {
+            return device;
+        }
+    }
+    return nullptr;
+}
 } // namespace
 
 std::shared_ptr<IKwSoundBackend> KwSoundMakeTestBackend()
@@ -586,16 +602,14 @@ bool KwSoundTestUnplug(const std::string& aName, bool aAnnounce)
 
 uint64_t KwSoundTestFrames(const std::string& aName)
 {
-    std::shared_ptr<CKwTestBackend> backend = TestBackend();
-    if (!backend) {
-        return 0;
-    }
-    for (bool capture : {true, false}) {
-        if (auto device = backend->Named(capture, aName)) {
-            return device->m_frames;
-        }
-    }
-    return 0;
+    auto device = NamedDevice(aName);
+    return device ? device->m_frames.load() : 0;
+}
+
+int KwSoundTestStreams(const std::string& aName)
+{
+    auto device = NamedDevice(aName);
+    return device ? device->m_streams.load() : 0;
 }
 
 DWORD KwSoundTestVolume(const std::string& aName)

@@ -68,5 +68,7 @@ KW_SOUND_EXPORT bool KwSoundTestPlug(const KwSoundTestDevice& aDevice, bool aAnn
 KW_SOUND_EXPORT bool KwSoundTestUnplug(const std::string& aName, bool aAnnounce = false);
 // Frames a device's streams moved since it was plugged (progress for tests to wait on).
 KW_SOUND_EXPORT uint64_t KwSoundTestFrames(const std::string& aName);
+// The device's running streams (a test holding the clock waits for one to start before moving it).
+KW_SOUND_EXPORT int KwSoundTestStreams(const std::string& aName);
 // A playback device's volume as waveOutSetVolume left it.
 KW_SOUND_EXPORT DWORD KwSoundTestVolume(const std::string& aName);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -328,15 +329,27 @@ TEST_F(RenderImpTest, ThePictureOfItsTimeIsDrawnIntoTheAreaAndTheSoundStartsWith
     CKwTestClockHeld clock;
     const LONGLONG started = KwDshowNow();
     ASSERT_TRUE(m_render->Run());
-    // Ten milliseconds a step up to the sixth picture (200 ms), noting when the speaker first moved sound.
+    // Ten milliseconds a step up to the sixth picture (200 ms), noting when the speaker first moved sound. The clock
+    // moves on only once the renderers caught up with it (the pictures due drawn, the first sound at an open
+    // speaker, the last step's sound moved), so a slow machine makes neither of them late.
     LONGLONG heard = -1;
-    for (int step = 0; step < 20000 && tap.Samples(1).size() < 6; ++step) {
+    uint64_t moved = 0;
+    for (int step = 0; step < 60 && tap.Samples(1).size() < 6; ++step) {
+        const LONGLONG now = KwDshowNow() - started;
+        const size_t due = std::min<size_t>(6, static_cast<size_t>(now / 400000) + 1);
+        KwPlatformPumpUntil(
+            [&] {
+                return tap.Samples(1).size() >= due && tap.Samples(2).size() >= 1 &&
+                       KwSoundTestStreams(speaker.m_name) > 0 &&
+                       (step == 0 || KwSoundTestFrames(speaker.m_name) > moved);
+            },
+            20000, "the renderers catching up with the clock");
         if (heard < 0 && KwSoundTestFrames(speaker.m_name) > 0)
-            heard = KwDshowNow() - started;
-        if (tap.Samples(1).size() < 6 && (step % 2) == 1)
-            KwPlatformClockAdvance(10);
-        std::unique_lock<std::mutex> lock(tap.m_lock);
-        tap.m_changed.wait_for(lock, std::chrono::milliseconds(5));
+            heard = now;
+        if (tap.Samples(1).size() >= 6)
+            break;
+        moved = KwSoundTestFrames(speaker.m_name);
+        KwPlatformClockAdvance(10);
     }
     const auto shown = tap.Samples(1);
     ASSERT_EQ(6u, shown.size());
