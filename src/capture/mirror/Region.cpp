@@ -171,15 +171,23 @@ private:
 
 // Unites aBox into the region in place: only the bands its rows meet are rebuilt and the rest moved once, where X's
 // union copies the whole region into a new array for every rectangle. False when memory runs out (nothing changed).
+// The box after the region's last one; false when the array cannot grow.
+bool AppendBox(_XRegion& aRegion, const BOX& aBox)
+{
+    if (!Reserve(aRegion, aRegion.numRects + 1)) {
+        return false;
+    }
+    aRegion.rects[aRegion.numRects++] = aBox;
+    return true;
+}
+
 bool UniteBox(_XRegion& aRegion, const BOX& aBox)
 {
     const long count = aRegion.numRects;
     if (count == 0) {
-        if (!Reserve(aRegion, 1)) {
+        if (!AppendBox(aRegion, aBox)) {
             return false;
         }
-        aRegion.rects[0] = aBox;
-        aRegion.numRects = 1;
         aRegion.extents = aBox;
         return true;
     }
@@ -191,11 +199,9 @@ bool UniteBox(_XRegion& aRegion, const BOX& aBox)
         if (aBox.y1 == last.y2 && lastIsOne && last.x1 == aBox.x1 && last.x2 == aBox.x2) {
             last.y2 = aBox.y2;
         } else {
-            if (!Reserve(aRegion, count + 1)) {
+            if (!AppendBox(aRegion, aBox)) {
                 return false;
             }
-            aRegion.rects[count] = aBox;
-            aRegion.numRects = count + 1;
         }
         GrowExtents(aRegion, aBox);
         return true;
@@ -211,11 +217,9 @@ bool UniteBox(_XRegion& aRegion, const BOX& aBox)
             if (aBox.x1 == last.x2) {
                 last.x2 = aBox.x2;
             } else {
-                if (!Reserve(aRegion, count + 1)) {
+                if (!AppendBox(aRegion, aBox)) {
                     return false;
                 }
-                aRegion.rects[count] = aBox;
-                aRegion.numRects = count + 1;
             }
             GrowExtents(aRegion, aBox);
             return true;
