@@ -265,7 +265,8 @@ int CAVComponentBase::AddRoster(const CSessRosterInfo& aInfo)
 int CAVComponentBase::RemoveRoster(const CSessRosterInfo& aInfo)
 {
     KW_AV_INFO(" CAVComponentBase::RemoveRoster user: " << aInfo.GetUserId().GetBuffer());
-    TakeSessRoster(aInfo.GetUserId());
+    // Keyed by node, as AddRoster keeps it.
+    TakeSessRoster(aInfo.GetUserId().GetNodeId());
     KW_AV_INFO(" CAVComponentBase::RemoveRoster Leave");
     return 0;
 }

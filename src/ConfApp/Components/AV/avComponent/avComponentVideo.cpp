@@ -1401,6 +1401,12 @@ int CVideoComponent::HandleAVCmd(DWORD aType, DWORD_PTR aValue)
             KW_AV_INFO(" CVideoComponent::HandleAVCmd, VideoMax4Host: " << *value);
         }
         break;
+    case 25: {
+        CSessRosterInfo user;
+        user.SetUserId(CQuenSID(static_cast<DWORD>(aValue)));
+        UpdateVideoUserName(user);
+        break;
+    }
     case 27:
         if (value != nullptr) {
             *value = SubscribedCount();
@@ -1540,7 +1546,7 @@ void CVideoComponent::AfterWizardClose()
         } else if (paused) {
             m_pVideoChannel->StopSend(TRUE, record.GetChannelId().GetBuffer());
         }
-        NotifyInitParamAndProperty(record.GetChannelId(), m_channelAll.GetChannelId());
+        NotifyParamAndProperty(record.GetChannelId(), m_channelAll.GetChannelId());
         KW_AV_INFO(" CVideoComponent::AfterWizardClose local saved channel: "
                    << record.GetChannelId().GetBuffer() << " Remote viewer id: " << camera->subscribers.size());
     }
@@ -1644,27 +1650,146 @@ void CVideoComponent::AutoSwitchCamera(const CQuenChannel& aChannel, BOOL aOn)
 
 void CVideoComponent::NotifyInitParamAndProperty(const CQuenSID& aChannelId, const CQuenSID& aSubscriber)
 {
-    if (m_pVideoChannel == nullptr) {
-        return;
-    }
-    VideoCaptureParam param{};
-    m_pVideoChannel->GetCaptureParam(&param, aChannelId.GetBuffer());
-    int properties[KW_FILTER_COUNT] = {};
-    for (int i = 0; i < KW_FILTER_COUNT; ++i) {
-        m_pVideoChannel->GetCaptureProperty(i, &properties[i], aChannelId.GetBuffer());
-    }
-    BYTE flags = static_cast<BYTE>((param.bVBR != 0 ? 1 : 0) | (properties[KW_FILTER_NOISE] > 0 ? 2 : 0) |
-                                   (properties[KW_FILTER_FLIPV] != 0 ? 4 : 0) |
-                                   (properties[KW_FILTER_DEINTERLACE] != 0 ? 8 : 0));
-    CQuenAVCPduVideoParamInit unit(m_myRosterInfo.GetUserId(), aChannelId, static_cast<BYTE>(param.nResolution),
-                                   static_cast<DWORD>(param.nBitRate), static_cast<BYTE>(param.nFps),
-                                   static_cast<BYTE>(param.nCodecType), static_cast<short>(properties[1]),
-                                   static_cast<char>(properties[2]), static_cast<char>(properties[3]),
-                                   static_cast<char>(properties[4]), static_cast<char>(properties[5]), flags);
-    const std::string bytes = EncodeUnit(unit);
-    if (!bytes.empty()) {
+    KW_AV_INFO(" CVideoComponent::NotifyInitParamAndProperty, id: " << aChannelId.GetBuffer()
+                                                                    << ", destid: " << aSubscriber.GetBuffer());
+    if (m_pVideoChannel != nullptr) {
+        VideoCaptureParam param{};
+        m_pVideoChannel->GetCaptureParam(&param, aChannelId.GetBuffer());
+        int properties[KW_FILTER_COUNT] = {};
+        for (int i = 0; i < KW_FILTER_COUNT; ++i) {
+            m_pVideoChannel->GetCaptureProperty(i, &properties[i], aChannelId.GetBuffer());
+        }
+        BYTE flags = static_cast<BYTE>((param.bVBR != 0 ? 1 : 0) | (properties[KW_FILTER_NOISE] > 0 ? 2 : 0) |
+                                       (properties[KW_FILTER_FLIPV] != 0 ? 4 : 0) |
+                                       (properties[KW_FILTER_DEINTERLACE] != 0 ? 8 : 0));
+        CQuenAVCPduVideoParamInit unit(m_myRosterInfo.GetUserId(), aChannelId, static_cast<BYTE>(param.nResolution),
+                                       static_cast<DWORD>(param.nBitRate), static_cast<BYTE>(param.nFps),
+                                       static_cast<BYTE>(param.nCodecType), static_cast<short>(properties[1]),
+                                       static_cast<char>(properties[2]), static_cast<char>(properties[3]),
+                                       static_cast<char>(properties[4]), static_cast<char>(properties[5]), flags);
+        const std::string bytes = EncodeUnit(unit);
+        if (bytes.empty()) {
+            KW_AV_WARN(" CVideoComponent::NotifyInitParamAndProperty, Encode failed.");
+            return;
+        }
         SendData(aSubscriber, bytes.data(), static_cast<DWORD>(bytes.size()), DATA_PRIORITY_HIGH, KW_AV_DATA_UNIT);
     }
+    KW_AV_INFO(" CVideoComponent::NotifyInitParamAndProperty, leave. ");
+}
+
+void CVideoComponent::NotifyParamAndProperty(const CQuenSID& aChannelId, const CQuenSID& aDestination)
+{
+    KW_AV_INFO(" CVideoComponent::NotifyParamAndProperty, id: " << aChannelId.GetBuffer()
+                                                                << ", destid: " << aDestination.GetBuffer());
+    if (m_pVideoChannel != nullptr) {
+        VideoCaptureParam param{};
+        m_pVideoChannel->GetCaptureParam(&param, aChannelId.GetBuffer());
+        NotifyCapParam(&param, aChannelId);
+        for (int i = 0; i < KW_FILTER_COUNT; ++i) {
+            int value = 0;
+            m_pVideoChannel->GetCaptureProperty(i, &value, aChannelId.GetBuffer());
+            NotifyCapProperty(i, value, aChannelId);
+        }
+    }
+    KW_AV_INFO(" CVideoComponent::NotifyParamAndProperty, leave. ");
+}
+
+void CVideoComponent::NotifyCapProperty(int aIndex, int aValue, const CQuenSID& aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::NotifyCapProperty, id: " << aChannelId.GetBuffer() << ", " << aIndex << "-"
+                                                           << aValue);
+    const std::string bytes = EncodeUnit(
+        CQuenAVCPduVideoFilterParam(m_myRosterInfo.GetUserId(), aChannelId, 0, 0, static_cast<DWORD>(aIndex), aValue));
+    if (bytes.empty()) {
+        KW_AV_WARN(" CVideoComponent::NotifyCapProperty, Encode failed.");
+        return;
+    }
+    SendData(m_channelAll.GetChannelId(), bytes.data(), static_cast<DWORD>(bytes.size()), DATA_PRIORITY_HIGH,
+             KW_AV_DATA_UNIT);
+}
+
+BOOL CVideoComponent::CaptureParamDiffers(const VideoCaptureParam& aFirst, const VideoCaptureParam& aSecond)
+{
+    return aFirst.nCodecType != aSecond.nCodecType || aFirst.nWidth != aSecond.nWidth ||
+           aFirst.nHeight != aSecond.nHeight || aFirst.nBitRate != aSecond.nBitRate || aFirst.nFps != aSecond.nFps ||
+           aFirst.bVBR != aSecond.bVBR;
+}
+
+void CVideoComponent::ApplyOwnCaptureParam(const VideoCaptureParam& aParam, DWORD aChannelId)
+{
+    // A change keeps the camera's sending state: a paused or unwatched camera stays so.
+    BOOL local = FALSE;
+    CameraChannel* camera = m_pVideoChannel->FindChannel(aChannelId, &local);
+    const BOOL sending = camera != nullptr && camera->m_bsendind;
+    if (sending) {
+        m_pVideoChannel->StopSend(TRUE, aChannelId);
+    }
+    m_pVideoChannel->SetCaptureParam(&aParam, aChannelId);
+    if (sending) {
+        m_pVideoChannel->StartSend(TRUE, aChannelId);
+    }
+}
+
+void CVideoComponent::OnSetVideoParam(const VideoCaptureParam* aParam, DWORD aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::OnSetVideoParam, Enter. id:" << aChannelId);
+    const CQuenChannel* record = aParam != nullptr ? FindChannel(CQuenSID(aChannelId)) : nullptr;
+    if (record == nullptr) {
+        KW_AV_WARN(" CVideoComponent::OnSetVideoParam can not find channel: " << aChannelId);
+        return;
+    }
+    if (SameNode(record->GetOwnerId(), m_myRosterInfo.GetUserId())) {
+        if (m_pVideoChannel == nullptr) {
+            KW_AV_WARN(" CVideoComponent::OnSetVideoParam videochannel is null.");
+            return;
+        }
+        VideoCaptureParam current{};
+        m_pVideoChannel->GetCaptureParam(&current, aChannelId);
+        if (CaptureParamDiffers(*aParam, current)) {
+            ApplyOwnCaptureParam(*aParam, aChannelId);
+        }
+    } else {
+        const std::string bytes = EncodeUnit(CQuenAVCPduVideoParam(
+            record->GetOwnerId(), record->GetChannelId(), 1, 0, static_cast<WORD>(aParam->nResolution),
+            static_cast<DWORD>(aParam->nBitRate), static_cast<WORD>(aParam->nFps), aParam->bVBR,
+            static_cast<WORD>(aParam->nCodecType)));
+        if (bytes.empty()) {
+            KW_AV_WARN(" CVideoComponent::OnSetVideoParam, Encode failed.");
+            return;
+        }
+        SendData(record->GetOwnerId(), bytes.data(), static_cast<DWORD>(bytes.size()), DATA_PRIORITY_HIGH,
+                 KW_AV_DATA_UNIT);
+        if (m_pVideoChannel != nullptr) {
+            m_pVideoChannel->SetCaptureParam(aParam, aChannelId);
+        }
+    }
+    NotifyCapParam(aParam, CQuenSID(aChannelId));
+}
+
+void CVideoComponent::OnSetVideoFilterParam(int aIndex, int aValue, DWORD aChannelId)
+{
+    KW_AV_INFO(" CVideoComponent::OnSetVideoFilterParam, Enter. userid:" << aChannelId);
+    const CQuenChannel* record = FindChannel(CQuenSID(aChannelId));
+    if (record == nullptr) {
+        KW_AV_WARN(" CVideoComponent::OnSetVideoFilterParam can not find channel: " << aChannelId);
+        return;
+    }
+    if (m_pVideoChannel != nullptr) {
+        m_pVideoChannel->SetCaptureProperty(aIndex, aValue, aChannelId);
+    } else {
+        KW_AV_WARN(" CVideoComponent::OnSetVideoFilterParam videochannel is null.");
+    }
+    if (!SameNode(record->GetOwnerId(), m_myRosterInfo.GetUserId())) {
+        const std::string bytes = EncodeUnit(CQuenAVCPduVideoFilterParam(record->GetOwnerId(), record->GetChannelId(),
+                                                                         0, 1, static_cast<DWORD>(aIndex), aValue));
+        if (bytes.empty()) {
+            KW_AV_WARN(" CVideoComponent::OnSetVideoFilterParam, Encode failed.");
+            return;
+        }
+        SendData(record->GetOwnerId(), bytes.data(), static_cast<DWORD>(bytes.size()), DATA_PRIORITY_HIGH,
+                 KW_AV_DATA_UNIT);
+    }
+    NotifyCapProperty(aIndex, aValue, CQuenSID(aChannelId));
 }
 
 int CVideoComponent::SendComponentData(const CQuenSID& aDst, const char* aData, DWORD aLength, DATA_Priority aPriority,
@@ -1810,22 +1935,12 @@ int CVideoComponent::HandleVideoParam(const CQuenSID& aSender, const CQuenAVCPdu
         if (m_pVideoChannel == nullptr || !IsLocalChannel(unit->GetDestId())) {
             return 0;
         }
-        // Only the host changes a camera, and a change keeps the camera's sending state: a paused or unwatched
-        // camera stays so.
+        // Only the host changes a camera.
         if (!FromHost(aSender)) {
             KW_AV_WARN(" CVideoComponent::HandleVideoParam, set from " << aSender.GetBuffer() << " refused.");
             return 0;
         }
-        BOOL local = FALSE;
-        CameraChannel* camera = m_pVideoChannel->FindChannel(dest, &local);
-        const BOOL sending = camera != nullptr && camera->m_bsendind;
-        if (sending) {
-            m_pVideoChannel->StopSend(TRUE, dest);
-        }
-        m_pVideoChannel->SetCaptureParam(&param, dest);
-        if (sending) {
-            m_pVideoChannel->StartSend(TRUE, dest);
-        }
+        ApplyOwnCaptureParam(param, dest);
         return 0;
     }
     if (m_pVideoChannel != nullptr && !SameNode(unit->GetSrcId(), m_myRosterInfo.GetUserId()) &&
@@ -2025,6 +2140,147 @@ BOOL CVideoComponent::IsChannelPaused(const CQuenSID& aChannelId)
 {
     const CQuenChannel* record = FindChannel(aChannelId);
     return record != nullptr && (record->GetChannelWord() & av_Channel_pause) != 0;
+}
+
+// ---- roles and names ----
+
+void CVideoComponent::RoleChange(DWORD aOldRole, DWORD aNewRole)
+{
+    KW_AV_INFO(" CVideoComponent::RoleChange, role: " << aOldRole << " -> " << aNewRole);
+    if (aOldRole == aNewRole) {
+        KW_AV_INFO(" CVideoComponent::RoleChange, role is same.");
+        return;
+    }
+    if ((aNewRole & ROLE_HOST) != 0) {
+        if ((m_myRosterInfo.GetRole() & ROLE_HOST) == 0) {
+            RoleChangeToHost();
+        }
+    } else if (GetPriviledge(2) && m_pVideoPresentPanel != nullptr) {
+        m_pVideoPresentPanel->GetCaptionWnd().StopLoop(FALSE);
+    }
+    if ((aNewRole & ROLE_PRESENTOR) != 0) {
+        RoleChangeToPresentor();
+    }
+    if ((aNewRole & ROLE_ASSISTANT) != 0) {
+        RoleChangeToAssistant();
+    }
+    if ((aNewRole & (ROLE_HOST | ROLE_PRESENTOR | ROLE_ASSISTANT)) == 0 && (aNewRole & ROLE_ATTENDEE) != 0) {
+        RoleReduceToAttendee();
+    }
+    m_myRosterInfo.SetRole(aNewRole);
+    if (m_pVideoPresentPanel != nullptr) {
+        m_pVideoPresentPanel->UpdateButtonState();
+    }
+}
+
+void CVideoComponent::RoleChangeToHost()
+{
+    KW_AV_INFO(" CVideoComponent::RoleChangeToHost enter.");
+    if (m_loopTimer.IsScheduled()) {
+        StopVideoLoop();
+        return;
+    }
+    m_nLoopVideoNum = 0;
+    m_nLoopInterval = 0;
+    m_myRosterInfo.SetRole(m_myRosterInfo.GetRole() | ROLE_HOST);
+    LoopingVideoProc();
+    if (m_pVideoPresentPanel != nullptr) {
+        m_pVideoPresentPanel->GetCaptionWnd().SetLoopStatus(FALSE, FALSE);
+    }
+    SetVideoLoopNum(0, FALSE);
+    KW_AV_INFO(" CVideoComponent::RoleChangeToHost leave.");
+}
+
+void CVideoComponent::RoleChangeToPresentor()
+{
+    KW_AV_INFO(" CVideoComponent::RoleChangeToPresentor enter.");
+}
+
+void CVideoComponent::RoleChangeToAssistant()
+{
+    KW_AV_INFO(" CVideoComponent::RoleChangeToAssistant enter.");
+    m_myRosterInfo.SetRole(m_myRosterInfo.GetRole() | ROLE_ASSISTANT);
+}
+
+void CVideoComponent::RoleReduceToAttendee()
+{
+    KW_AV_INFO(" CVideoComponent::RoleReduceToAttendee enter.");
+}
+
+int CVideoComponent::UpdateUserName(DWORD aUserId, const CKwString&)
+{
+    KW_AV_INFO(" CVideoComponent::UpdateUserName enter, id: " << aUserId);
+    const CSessRosterInfo* record = FindSessRoster(CQuenSID(aUserId).GetNodeId());
+    if (record == nullptr) {
+        KW_AV_WARN(" CVideoComponent::UpdateUserName not in rostermap.");
+        return 0;
+    }
+    UpdateVideoUserName(*record);
+    return 0;
+}
+
+void CVideoComponent::UpdateVideoUserName(const CSessRosterInfo& aInfo)
+{
+    KW_AV_INFO(" CVideoComponent::UpdateVideoUserName usr: " << aInfo.GetUserId().GetBuffer());
+    auto user = m_mapVideoUser.find(aInfo.GetUserId());
+    if (user == m_mapVideoUser.end()) {
+        KW_AV_WARN(" CVideoComponent::UpdateVideoUserName, can not find videouser.");
+    } else {
+        KW_AV_INFO(" CVideoComponent::UpdateVideoUserName camera count: " << user->second.size());
+        for (const auto& camera : user->second) {
+            CQuenChannel* record = FindChannel(camera->channelId);
+            if (record == nullptr) {
+                KW_AV_WARN(
+                    " CVideoComponent::UpdateVideoUserName, can not find channel: " << camera->channelId.GetBuffer());
+                continue;
+            }
+            UpdateVideoDisplayName(record);
+        }
+    }
+    KW_AV_INFO(" CVideoComponent::UpdateVideoUserName Leave.");
+}
+
+int CVideoComponent::RemoveRoster(const CSessRosterInfo& aInfo)
+{
+    const CQuenSID& leaving = aInfo.GetUserId();
+    KW_AV_INFO(" CVideoComponent::RemoveRoster, id: " << leaving.GetBuffer());
+    for (auto it = m_mapVideoChannel.begin(); it != m_mapVideoChannel.end();) {
+        CQuenChannel* record = it->second.get();
+        if (SameNode(record->GetOwnerId(), leaving)) {
+            // Out of the map first: detaching and the loop list may walk it again.
+            std::unique_ptr<CQuenChannel> gone = std::move(it->second);
+            it = m_mapVideoChannel.erase(it);
+            DetachPlayWnd(gone.get());
+            PopFromVideoUserMap(*gone);
+            if (m_pVideoPresentPanel != nullptr) {
+                m_pVideoPresentPanel->GetClientWnd().SetVideoUserCount(static_cast<DWORD>(m_mapVideoChannel.size()));
+            }
+            // Whatever ran above may have changed the map: go on after the erased key.
+            it = m_mapVideoChannel.upper_bound(gone->GetChannelId());
+            continue;
+        }
+        if (SameNode(record->GetOwnerId(), m_myRosterInfo.GetUserId())) {
+            CCameraChannelInfo* camera = FindCamChannel(record->GetOwnerId(), record->GetChannelId());
+            if (camera == nullptr) {
+                KW_AV_WARN(" CVideoComponent::RemoveRoster camerainfo not in list.");
+            } else {
+                if (camera->subscribers.erase(leaving) == 0) {
+                    KW_AV_WARN(" CVideoComponent::RemoveRoster user(" << leaving.GetBuffer() << ") not in subed list.");
+                }
+                if (camera->subscribers.empty()) {
+                    AutoSwitchCamera(*record, FALSE);
+                }
+                KW_AV_INFO(" CVideoComponent::RemoveRoster local channel: " << record->GetChannelId().GetBuffer());
+                int index = 1;
+                for (const CQuenSID& viewer : camera->subscribers) {
+                    KW_AV_INFO("  Remote viewer id: " << viewer.GetBuffer() << ", index: " << index++);
+                }
+            }
+        }
+        ++it;
+    }
+    CAVComponentBase::RemoveRoster(aInfo);
+    return 0;
 }
 
 void CVideoComponent::UpdateVideoDisplayName(CQuenChannel* aRecord)
@@ -2443,8 +2699,10 @@ void CVideoComponent::ModifyAllVideoChannels(BOOL aUse4MustSub)
             copy = *record;
         } else if ((record->GetChannelWord() & av_Channel_mustsub) == 0) {
             copy.SetChannelWord(record->GetChannelWord() & ~av_Channel_subed);
+        } else {
+            // A must-see channel was sent by the one who set it; an empty record in its place would wipe it.
+            continue;
         }
-        // A must-see channel goes as it stands: everybody views it.
         CUpdateChannel update(copy, UPDATE_TYPE_MODIFY);
         if (UpdateChannel(&update) != 0) {
             KW_AV_ERROR(" CVideoComponent::ModifyAllVideoChannels UpdateChannel failed.");

@@ -66,8 +66,20 @@ struct CCameraInfo
     CKwString second;
 };
 
+// The settings dialog hands a camera's new values back through this.
+class ISetVideoPanelSink
+{
+public:
+    virtual void OnSetVideoParam(const VideoCaptureParam* aParam, DWORD aChannelId) = 0;
+    virtual void OnSetVideoFilterParam(int aIndex, int aValue, DWORD aChannelId) = 0;
+
+protected:
+    ~ISetVideoPanelSink() = default;
+};
+
 class CVideoComponent : public CAVComponentBase,
                         public IComponentAV,
+                        public ISetVideoPanelSink,
                         public CKwTimerWrapperSink,
                         public tagIVideoPresentWndSink
 {
@@ -77,6 +89,7 @@ public:
 
     // IComponentBase
     int Initialize(IContainerBase* aContainer, int aComponentType) override;
+    int UpdateUserName(DWORD aUserId, const CKwString& aUnused) override;
 
     // ISessionClientSink
     void OnDetach(int aReason) override;
@@ -87,6 +100,8 @@ public:
 
     // CAVComponentBase
     void OnUserJoinSession(int aResult) override;
+    void RoleChange(DWORD aOldRole, DWORD aNewRole) override;
+    int RemoveRoster(const CSessRosterInfo& aInfo) override;
     int SendComponentData(const CQuenSID& aDst, const char* aData, DWORD aLength, DATA_Priority aPriority,
                           DWORD aType) override;
 
@@ -113,6 +128,19 @@ public:
 
     // tagIVideoPresentWndSink: the panel's commands and queries.
     void VideoWndCallBack(VideoWndCmd* aCmd) override;
+
+    // ISetVideoPanelSink: an own camera changes at once, another's owner is asked; everybody is told.
+    void OnSetVideoParam(const VideoCaptureParam* aParam, DWORD aChannelId) override;
+    void OnSetVideoFilterParam(int aIndex, int aValue, DWORD aChannelId) override;
+
+    // Roles and names.
+    void RoleChangeToHost();
+    void RoleChangeToPresentor();
+    void RoleChangeToAssistant();
+    void RoleReduceToAttendee();
+    void UpdateVideoUserName(const CSessRosterInfo& aInfo);
+    // The values a camera restarts for: codec, size, bit rate, frame rate and VBR (not the size code).
+    static BOOL CaptureParamDiffers(const VideoCaptureParam& aFirst, const VideoCaptureParam& aSecond);
 
     // The client core's settings wizard takes the cameras and gives them back.
     void PrapareWizardOpen();
@@ -215,6 +243,8 @@ public:
     int HandleVideoFilterParam(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu);
     int HandleVideoCtrlIndication(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu);
     void NotifyInitParamAndProperty(const CQuenSID& aChannelId, const CQuenSID& aSubscriber);
+    void NotifyParamAndProperty(const CQuenSID& aChannelId, const CQuenSID& aDestination);
+    void NotifyCapProperty(int aIndex, int aValue, const CQuenSID& aChannelId);
 
     // Tests and the statistics: the bytes counted for a channel since the last tick.
     uint64_t RecvBytes(DWORD aChannelId);
@@ -248,6 +278,8 @@ private:
     CQuenResource* OwnResource(DWORD aType, CUpdateType& aKind);
     DWORD AnswerQuery(DWORD aCode, DWORD aIn);
     void ReassignCameras();
+    // A local camera takes new parameters; only a sending camera restarts.
+    void ApplyOwnCaptureParam(const VideoCaptureParam& aParam, DWORD aChannelId);
 
     int m_nMaxVideoNumAttendee = 16;
     int m_nMaxVideoNumHost = 16;

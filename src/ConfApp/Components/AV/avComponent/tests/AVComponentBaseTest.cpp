@@ -103,6 +103,11 @@ TEST(AVComponentBaseScenarios, LifecycleScenarios)
              EXPECT_EQ(c.FindSessRoster(CQuenSID(kAVHostUser & 0xFFFFFF00u)), nullptr);
              EXPECT_EQ(c.FindSessRoster(CQuenSID(0x01200500)), nullptr);
              EXPECT_TRUE(AVLogged(probe, "CAVComponentBase::OnRosterUpdate, can not support type. 7"));
+             // A removal names the user by its full id; the record is the node's.
+             CUpdateSessRoster third[] = {AVSessRoster(kAVOtherUser, UPDATE_TYPE_REMOVE)};
+             c.OnRosterUpdateIndication(1, third);
+             EXPECT_EQ(c.FindSessRoster(CQuenSID(kAVOtherUser & 0xFFFFFF00u)), nullptr);
+             EXPECT_EQ(c.GetRosterCount(), 1u);
          }},
         {"def_channel_all and a longer name",
          [](AVComponentBase& t) {

@@ -6,6 +6,7 @@
 
 #include "AVVideoKit.h"
 #include "KwTestClockHeld.h"
+#include "KwUserMessageBox.h"
 #include "KwUserWindows.h"
 #include "QuenAVCPdu.h"
 #include "ZrPixmapAccess.h"
@@ -460,6 +461,142 @@ TEST_F(AVVideoSubscriptions, VideoPacketsLeaveToTheChannelAndAreCounted)
     EXPECT_EQ(m_session.SentData().size(), 2u) << "type 9 is not video";
 }
 
+// The local user's role changes: each new role runs its step, the stored role follows, a host's own rotation ends
+// without a word when the host bit goes, and a user who becomes host while rotating only ends the rotation.
+TEST_F(AVVideoComponent, ARoleChangeRunsItsStepAndKeepsTheNewRole)
+{
+    const struct
+    {
+        const char* m_name;
+        DWORD m_stored;
+        bool m_looping;
+        DWORD m_old;
+        DWORD m_new;
+        std::vector<const char*> m_logged;
+        std::vector<const char*> m_notLogged;
+        std::vector<std::string> m_resources;
+        DWORD m_after;
+    } rows[] = {
+        {"equal roles",
+         ROLE_ATTENDEE,
+         false,
+         ROLE_ATTENDEE,
+         ROLE_ATTENDEE,
+         {"RoleChange, role is same."},
+         {},
+         {},
+         ROLE_ATTENDEE},
+        {"attendee to host",
+         ROLE_ATTENDEE,
+         false,
+         ROLE_ATTENDEE,
+         ROLE_HOST,
+         {"RoleChangeToHost enter.", "RoleChangeToHost leave."},
+         {"RoleReduceToAttendee"},
+         {"0 23=0"},
+         ROLE_HOST},
+        {"a rotating attendee to host",
+         ROLE_ATTENDEE,
+         true,
+         ROLE_ATTENDEE,
+         ROLE_HOST,
+         {"RoleChangeToHost enter."},
+         {"RoleChangeToHost leave."},
+         {},
+         ROLE_HOST},
+        {"host to presenter",
+         ROLE_HOST,
+         true,
+         ROLE_HOST,
+         ROLE_PRESENTOR,
+         {"RoleChangeToPresentor enter."},
+         {},
+         {},
+         ROLE_PRESENTOR},
+        {"bits 29 and 28",
+         ROLE_ATTENDEE,
+         false,
+         ROLE_ATTENDEE,
+         ROLE_ASSISTANT | ROLE_ATTENDEE,
+         {"RoleChangeToAssistant enter."},
+         {"RoleReduceToAttendee"},
+         {},
+         ROLE_ASSISTANT | ROLE_ATTENDEE},
+        {"presenter to attendee",
+         ROLE_PRESENTOR,
+         false,
+         ROLE_PRESENTOR,
+         ROLE_ATTENDEE,
+         {"RoleReduceToAttendee enter."},
+         {"RoleChangeToAssistant"},
+         {},
+         ROLE_ATTENDEE},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.m_name);
+        CVideoComponent& component = Enrolled({}, row.m_stored);
+        for (DWORD k = 0; k < 5; ++k) {
+            Update(VideoRecord(kAVRemoteCamera + k * 0x100, kAVOtherUser + k * 0x100), UPDATE_TYPE_ADD);
+        }
+        if (row.m_looping) {
+            DWORD loop[2] = {30, 2};
+            component.GetPanel()->SendCommand(6, reinterpret_cast<DWORD_PTR>(loop));
+            ASSERT_TRUE(component.IsLoopRunning());
+        }
+        ClearRecords();
+        KwPlatformMessageBoxClearRecords();
+        CKwTestLogProbe probe;
+        component.SetUserRole(kAVLocalUser, row.m_old, row.m_new);
+        for (const char* line : row.m_logged) {
+            EXPECT_TRUE(AVLogged(probe, line)) << line;
+        }
+        for (const char* line : row.m_notLogged) {
+            EXPECT_FALSE(AVLogged(probe, line)) << line;
+        }
+        EXPECT_FALSE(component.IsLoopRunning());
+        EXPECT_TRUE(KwPlatformMessageBoxRecords().empty()) << "the rotation ends without a word";
+        EXPECT_EQ(ResourceUpdates(), row.m_resources);
+        EXPECT_EQ(component.GetMyRosterInfo().GetRole(), row.m_after);
+    }
+}
+
+// A user who leaves takes every channel of its node along (two cameras side by side in the map) and stops being a
+// viewer of the local camera, which stops with its last viewer.
+TEST_F(AVVideoSubscriptions, AUserWhoLeavesTakesItsChannelsAndItsViewsAlong)
+{
+    CVideoComponent& component = WithLocalCamera();
+    constexpr DWORD kSecond = kAVRemoteCamera + 1;
+    constexpr DWORD kThird = 0x01200405;
+    Update(VideoRecord(kAVRemoteCamera, kAVOtherUser), UPDATE_TYPE_ADD);
+    Update(VideoRecord(kSecond, kAVOtherUser, std::string("\x02", 1)), UPDATE_TYPE_ADD);
+    Update(VideoRecord(kThird, 0x01200402), UPDATE_TYPE_ADD);
+    ASSERT_EQ(component.OpenUserVideo(kAVOtherUser, kSecond), 0);
+    Subscribe(kAVOtherUser);
+    Subscribe(kAVHostUser);
+    Engine().ClearRecords();
+
+    CUpdateSessRoster leave[] = {AVSessRoster(kAVOtherUser, UPDATE_TYPE_REMOVE)};
+    component.OnRosterUpdateIndication(1, leave);
+    std::vector<DWORD> left;
+    for (const auto& entry : component.Channels()) {
+        left.push_back(entry.first.GetBuffer());
+    }
+    EXPECT_EQ(left, (std::vector<DWORD>{kThird, kAVLocalCamera}));
+    auto user = component.VideoUsers().find(CQuenSID(kAVOtherUser));
+    EXPECT_TRUE(user == component.VideoUsers().end() || user->second.empty());
+    EXPECT_EQ(component.GetPanel()->FindPlayWnd(kSecond), nullptr);
+    EXPECT_EQ(component.FindSessRoster(CQuenSID(kAVOtherUser & 0xFFFFFF00u)), nullptr);
+    const CCameraChannelInfo* camera = component.FindCamChannel(CQuenSID(kAVLocalUser), CQuenSID(kAVLocalCamera));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(camera->subscribers, std::set<CQuenSID>{CQuenSID(kAVHostUser)});
+    EXPECT_TRUE(Engine().Calls("Stop 0").empty()) << "the host still watches the camera in slot 0";
+
+    CUpdateSessRoster hostLeaves[] = {AVSessRoster(kAVHostUser, UPDATE_TYPE_REMOVE)};
+    component.OnRosterUpdateIndication(1, hostLeaves);
+    EXPECT_EQ(Engine().Calls("Stop 0"), std::vector<std::string>{"Stop 0 0"});
+    EXPECT_EQ(component.Channels().size(), 2u);
+}
+
 class AVVideoUnits : public AVVideoComponent
 {
 public:
@@ -523,6 +660,87 @@ TEST_F(AVVideoUnits, OnlyTheHostChangesALocalCameraAndNeverUnpausesIt)
     EXPECT_TRUE(Engine().Calls("SetCaptureProperty").empty());
     Receive(kAVHostUser, filter);
     EXPECT_EQ(Engine().Calls("SetCaptureProperty"), std::vector<std::string>{"SetCaptureProperty 0 1 -30 1"});
+}
+
+// The settings dialog's changes: an own camera takes them (restarting only when what it sends changes, and only if
+// it was sending), another's owner is asked; either way everybody is told, once.
+TEST_F(AVVideoUnits, TheSettingsDialogsChangesReachTheCameraItsOwnerAndEverybody)
+{
+    CVideoComponent& component = Ready();
+    const DWORD all = component.GetChannelAll().GetChannelId().GetBuffer();
+    VideoCaptureParam base{};
+    component.GetVideoChannel()->GetCaptureParam(&base, kAVLocalCamera);
+    ASSERT_NE(base.nWidth, 0);
+    // The camera sends: somebody watches it.
+    Update(VideoRecord(kAVLocalCamera, kAVLocalUser), kSubscribe, kAVOtherUser);
+    ASSERT_TRUE(component.GetVideoChannel()->Slot(0).m_bsendind);
+    // Each unit sent, as "type destination set".
+    auto sent = [&] {
+        std::vector<std::string> out;
+        AVForSentUnits<CQuenAVCPduVideoParam>(
+            m_session, QUEN_AVC_VIDEO_PARAM, [&](DWORD aDst, const CQuenAVCPduVideoParam& aUnit) {
+                EXPECT_EQ(aUnit.GetBitType(), 393216u);
+                out.push_back("25 " + std::to_string(aDst) + " " + std::to_string(aUnit.IsSet()));
+            });
+        AVForSentUnits<CQuenAVCPduVideoFilterParam>(
+            m_session, QUEN_AVC_VIDEO_FILTER_PARAM, [&](DWORD aDst, const CQuenAVCPduVideoFilterParam& aUnit) {
+                EXPECT_EQ(aUnit.GetValue(), 20);
+                out.push_back("26 " + std::to_string(aDst) + " " + std::to_string(aUnit.IsSet()));
+            });
+        return out;
+    };
+    const std::string toAll = std::to_string(all) + " 0";
+    const std::string toOwner = std::to_string(kAVOtherUser) + " 1";
+
+    VideoCaptureParam unchanged = base;
+    unchanged.nBitRate = 393216;
+    component.GetVideoChannel()->SetCaptureParam(&unchanged, kAVLocalCamera);
+    VideoCaptureParam sizeCode = unchanged;
+    sizeCode.nResolution += 1;
+    VideoCaptureParam faster = unchanged;
+    faster.nFps += 5;
+    const struct
+    {
+        const char* m_name;
+        const VideoCaptureParam* m_param;
+        DWORD m_channel;
+        bool m_restart;
+        std::vector<std::string> m_sent;
+    } rows[] = {{"own, unchanged", &unchanged, kAVLocalCamera, false, {"25 " + toAll}},
+                {"own, the size code alone", &sizeCode, kAVLocalCamera, false, {"25 " + toAll}},
+                {"own, a new frame rate", &faster, kAVLocalCamera, true, {"25 " + toAll}},
+                {"another's camera", &faster, kAVRemoteCamera, false, {"25 " + toOwner, "25 " + toAll}},
+                {"an unknown channel", &faster, 0x01200999, false, {}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.m_name);
+        ClearRecords();
+        Engine().ClearRecords();
+        component.OnSetVideoParam(row.m_param, row.m_channel);
+        EXPECT_EQ(sent(), row.m_sent);
+        EXPECT_EQ(!Engine().Calls("Stop").empty(), row.m_restart);
+        EXPECT_EQ(!Engine().Calls("Start ").empty(), row.m_restart);
+    }
+    VideoCaptureParam copy{};
+    component.GetVideoChannel()->GetCaptureParam(&copy, kAVRemoteCamera);
+    EXPECT_EQ(copy.nFps, faster.nFps) << "the local copy of another's camera";
+
+    // A property: another's camera sends exactly two units, one's own one.
+    ClearRecords();
+    component.OnSetVideoFilterParam(1, 20, kAVRemoteCamera);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"26 " + toOwner, "26 " + toAll}));
+    ClearRecords();
+    Engine().ClearRecords();
+    component.OnSetVideoFilterParam(1, 20, kAVLocalCamera);
+    EXPECT_EQ(sent(), (std::vector<std::string>{"26 " + toAll}));
+    EXPECT_EQ(Engine().Calls("SetCaptureProperty").size(), 1u);
+
+    // A paused camera takes new values and stays paused.
+    Update(VideoRecord(kAVLocalCamera, kAVLocalUser), kUnsubscribe, kAVOtherUser);
+    ASSERT_FALSE(component.GetVideoChannel()->Slot(0).m_bsendind);
+    Engine().ClearRecords();
+    component.OnSetVideoParam(&unchanged, kAVLocalCamera);
+    EXPECT_TRUE(Engine().Calls("Start ").empty());
+    EXPECT_EQ(component.GetVideoChannel()->Slot(0).m_videoParam.fps, unchanged.nFps);
 }
 
 TEST_F(AVVideoUnits, CameraControlIsTakenFromTheHostForOwnChannelsOnly)
@@ -774,18 +992,19 @@ TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
         }
         EXPECT_EQ(panel.GetInfoFromSession(65, 0), 0u) << "the gateway's channel changes with the session's echo";
 
-        // Must see: the record goes out, then every other record, not viewed, so that everybody follows.
+        // Must see: the record goes out, then every other record, not viewed, so that everybody follows; the
+        // must-see record is not sent a second time.
         ClearRecords();
         DWORD must[2] = {1, kAVRemoteCamera};
         panel.SendCommand(5, reinterpret_cast<DWORD_PTR>(must));
         EXPECT_NE(Word() & av_Channel_mustsub, 0u);
         const std::vector<std::string> updates = ChannelUpdates();
-        ASSERT_EQ(updates.size(), 4u);
+        ASSERT_EQ(updates.size(), 3u);
         EXPECT_EQ(updates[0], "2 " + r);
-        for (const CUpdateChannel& update : m_session.m_channels) {
-            const bool remote = update.m_Channel.GetChannelId().GetBuffer() == kAVRemoteCamera;
-            EXPECT_EQ((update.m_Channel.GetChannelWord() & av_Channel_subed) != 0, remote)
-                << update.m_Channel.GetChannelId().GetBuffer();
+        for (size_t i = 0; i < m_session.m_channels.size(); ++i) {
+            const CQuenChannel& sent = m_session.m_channels[i].m_Channel;
+            EXPECT_EQ(sent.GetChannelId().GetBuffer() == kAVRemoteCamera, i == 0);
+            EXPECT_EQ((sent.GetChannelWord() & av_Channel_subed) != 0, i == 0) << sent.GetChannelId().GetBuffer();
         }
     }
 }
@@ -804,19 +1023,50 @@ TEST_F(AVVideoWindowCommands, ThePlayWindowShowsTheNameAndStateOverTheVideo)
     CVideoPlayWnd* wnd = panel.FindPlayWnd(kAVRemoteCamera);
     ASSERT_NE(wnd, nullptr);
     SetWindowPos(wnd->GetHwnd(), nullptr, 1, 1, 176, 144, SWP_NOZORDER);
-    auto overlay = [&] {
+    auto overlayOf = [&](CVideoPlayWnd* aWnd) {
         for (CAVRecordingView* view : Engine().Views()) {
-            if (view->m_hWnd == wnd->GetHwnd()) {
+            if (view->m_hWnd == aWnd->GetHwnd()) {
                 std::lock_guard<std::mutex> guard(Engine().Lock());
                 return view->m_texts;
             }
         }
         return std::vector<std::pair<std::string, BOOL>>{};
     };
+    auto overlay = [&] { return overlayOf(wnd); };
     std::vector<std::pair<std::string, BOOL>> texts = overlay();
     ASSERT_EQ(texts.size(), 2u) << "the name and the statistics";
     EXPECT_EQ(texts[0], (std::pair<std::string, BOOL>{"AnnCam", TRUE}));
     EXPECT_EQ(texts[1].second, FALSE);
+
+    // A new name reaches the window by the client core's command and by the name's update alike.
+    auto rename = [&](const std::u16string& aName) {
+        m_container.m_names[kAVOtherUser & 0xFFFFFF00u] =
+            CKwString(reinterpret_cast<const char*>(aName.data()), aName.size() * 2);
+    };
+    rename(u"Bob");
+    component.HandleAVCmd(25, kAVOtherUser);
+    EXPECT_EQ(overlay()[0].first, "BobCam");
+    rename(u"Cy");
+    component.UpdateUserName(kAVOtherUser, CKwString());
+    EXPECT_EQ(overlay()[0].first, "CyCam");
+    rename(u"Ann");
+    component.HandleAVCmd(25, kAVHostUser);
+    EXPECT_EQ(overlay()[0].first, "CyCam") << "another user's videos only";
+
+    // An H.323 terminal's video shows the user's name alone.
+    constexpr DWORD kTerminal = kAVRemoteCamera + 0x100;
+    m_container.m_names[(kAVOtherUser + 0x100) & 0xFFFFFF00u] = CKwString("T\0", 2);
+    Update(VideoRecord(kTerminal, kAVOtherUser + 0x100,
+                       std::string("\x01", 1) + std::string(reinterpret_cast<const char*>(cam.data()), 6),
+                       av_Channel_263video),
+           UPDATE_TYPE_ADD);
+    ASSERT_EQ(component.OpenUserVideo(kAVOtherUser + 0x100, kTerminal), 0);
+    CVideoPlayWnd* terminal = panel.FindPlayWnd(kTerminal);
+    ASSERT_NE(terminal, nullptr);
+    component.HandleAVCmd(25, kAVOtherUser + 0x100);
+    ASSERT_FALSE(overlayOf(terminal).empty());
+    EXPECT_EQ(overlayOf(terminal)[0].first, "T");
+    component.HandleAVCmd(25, kAVOtherUser);
 
     DWORD pause[2] = {kAVRemoteCamera, 1};
     panel.SendCommand(KW_VIDEO_WND_PAUSE, reinterpret_cast<DWORD_PTR>(pause));
@@ -1009,10 +1259,19 @@ TEST_F(AVVideoComponent, TheWizardsCamerasAreAddedRemovedAndRenamed)
     Update(VideoRecord(0x01200111, kAVLocalUser, data), UPDATE_TYPE_ADD);
     ClearRecords();
 
-    // Nothing changed: no update.
+    // Nothing changed: no update; everybody is told the camera's parameters and its eight properties.
     component.HandleAVCmd(10, 0);
     component.HandleAVCmd(9, 0);
     EXPECT_TRUE(m_session.m_channels.empty()) << ChannelUpdates().size();
+    std::vector<BYTE> told;
+    for (const CKwTestSessionClient::Sent& sent : m_session.SentData()) {
+        EXPECT_EQ(sent.m_dst, component.GetChannelAll().GetChannelId().GetBuffer());
+        told.push_back(static_cast<BYTE>(sent.m_bytes.at(0)));
+    }
+    EXPECT_EQ(told, (std::vector<BYTE>{QUEN_AVC_VIDEO_PARAM, QUEN_AVC_VIDEO_FILTER_PARAM, QUEN_AVC_VIDEO_FILTER_PARAM,
+                                       QUEN_AVC_VIDEO_FILTER_PARAM, QUEN_AVC_VIDEO_FILTER_PARAM,
+                                       QUEN_AVC_VIDEO_FILTER_PARAM, QUEN_AVC_VIDEO_FILTER_PARAM,
+                                       QUEN_AVC_VIDEO_FILTER_PARAM, QUEN_AVC_VIDEO_FILTER_PARAM}));
 
     // The camera unplugged in the wizard: its channel goes.
     component.HandleAVCmd(10, 0);
