@@ -46,6 +46,12 @@ public:
     void SetStartTime(int32_t aTime) { m_nStartTime = aTime; }
     DWORD GetFlags() const { return m_dwFlags; }
     void SetFlags(DWORD aFlags) { m_dwFlags = aFlags; }
+    // The play state's target, resolved by the time-line player.
+    class CQDXShapeGroup* GetShapeGroup() const { return m_pGroup; }
+    void SetShapeGroup(class CQDXShapeGroup* aGroup) { m_pGroup = aGroup; }
+    class CQDXParagraph* GetParagraph() const { return m_pParagraph; }
+    void SetParagraph(class CQDXParagraph* aParagraph) { m_pParagraph = aParagraph; }
+    const BYTE* GetDimColor() const { return m_block.dimColor; }
 
     // Whether a property type carries its value on file (bold, italic, font name, font size, underline,
     // bullet font name).
@@ -59,4 +65,6 @@ private:
     int32_t m_nStep = -1;
     int32_t m_nStartTime = -1;
     DWORD m_dwFlags = 0;
+    class CQDXShapeGroup* m_pGroup = nullptr;
+    class CQDXParagraph* m_pParagraph = nullptr;
 };

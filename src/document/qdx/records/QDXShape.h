@@ -125,6 +125,9 @@ public:
 
     void SetDrawState(const QDXDrawState& aState);
     const QDXDrawState& GetDrawState() const { return m_drawState; }
+    // The canvas the shape draws into: its group's cache (a CQDXDibSection).
+    void SetCanvas(void* aCanvas) { m_pCanvas = aCanvas; }
+    void* GetCanvas() const { return m_pCanvas; }
     // The colours the player starts colour effects from.
     void GetLineColor(BYTE aOut[3]);
     void GetFillColor(BYTE aOut[3]);

@@ -15,6 +15,13 @@ public:
     DWORD GetDataLength() override;
     bool SerializeFromArchive(CQDXArchive& aArchive) override;
     void InflateDisplayBoundRect(QDXRect&, WORD) override {}
+    // Replays the records onto the context's DC under the group's placement, or blends the picture into the
+    // group's canvas.
+    void Draw(void* aContext, int aX, int aY) override;
+    void Draw_New(void* aContext);
+    // Takes the picture's bytes from the page and decodes a PNG once, before the first draw.
+    void PreparePicture(class CQDXShapeGroup* aGroup);
+    int32_t GetDecodedWidth() const { return m_nDecodedWidth; }
 
     // Keeps the record (the shape owns it); one without an id gets the next of the process-wide counter.
     DWORD AddRecord(CQDXIDObject* aRecord);
@@ -35,6 +42,10 @@ protected:
     void WriteKindBody(CQDXArchive& aArchive) override;
 
 private:
+    bool TakePictureData();
+    void DrawJpeg();
+    void DrawPng();
+    void RenderJpegExDataStream();
     CQDXArrayBase<CQDXIDObject*, 16> m_objects;
     WORD m_nRecordCount = 0;
     DWORD m_dwPictureId = 0;

@@ -19,6 +19,7 @@ CQDXShapeGroup::~CQDXShapeGroup()
 {
     QDXTrace("CQDXShapeGroup::~CQDXShapeGroup(). ID:%d", int(m_head.id));
     DeleteAllShapeItems();
+    ReleaseCache();
 }
 
 void CQDXShapeGroup::SetGroupHeader(const QDXShapeGroupHeader& aHeader)

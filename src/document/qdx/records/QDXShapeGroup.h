@@ -4,6 +4,8 @@
 #include "engine/QDXArrayBase.h"
 #include "records/QDXShape.h"
 
+class CQDXDibSection;
+
 struct QDXShapeGroupHeader
 {
     QDXObjectHead head;
@@ -28,6 +30,10 @@ public:
     bool SerializeToArchive(CQDXArchive& aArchive) override;
     bool SerializeFromArchive(CQDXArchive& aArchive) override;
     bool HitTest(int, int, ULONG_PTR) override { return true; }
+    // Renders the shapes into the cache canvas when something changed, then blends the cache onto the target
+    // (aContext: a pointer to the target DC) with the current state, then draws the shapes' text.
+    void Draw(void* aContext) override;
+    const CQDXDibSection* GetCacheCanvas() const { return m_pCache; }
 
     void SetGroupHeader(const QDXShapeGroupHeader& aHeader);
     const QDXShapeGroupHeader& GetGroupHeader() const { return m_header; }
@@ -57,8 +63,9 @@ public:
 
 private:
     void FreeItem(int aIndex);
+    void ReleaseCache();
 
-    void* m_pCache = nullptr;
+    CQDXDibSection* m_pCache = nullptr;
     QDXDrawState m_state{};
     QDXDrawState m_previousState{};
     CQDXPage* m_pOwnerPage = nullptr;

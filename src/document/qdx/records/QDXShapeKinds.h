@@ -56,6 +56,7 @@ public:
     void SetAutoShapeType(const BYTE aPair[2]) { m_autoType = aPair[0], m_adjustCount = aPair[1]; }
     BYTE GetAutoShapeType() const { return m_autoType; }
     BYTE GetAdjustCount() const { return m_adjustCount; }
+    void DrawTextBox(void* aContext) override;
 
 protected:
     void WriteKindBody(CQDXArchive& aArchive) override;

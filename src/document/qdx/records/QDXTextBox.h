@@ -7,6 +7,8 @@
 #include "records/QDXShape.h"
 
 class CQDXText;
+struct HDC__;
+typedef HDC__* HDC;
 
 struct QDXTextBoxBlock
 {
@@ -36,6 +38,9 @@ public:
     void CalcBounds();
     const QDXRect& GetBounds() const { return m_bounds; }
     void SetCanvas(void* aCanvas) { m_pCanvas = aCanvas; }
+    void* GetCanvas() const { return m_pCanvas; }
+    // Every paragraph under its effects' state, or where it stands (aContext: a pointer to the target DC).
+    void Draw(void* aContext) override;
 
 protected:
     void WriteBody(CQDXArchive& aArchive) override;
@@ -154,6 +159,10 @@ public:
     const QDXDrawState& GetDrawState() const { return m_drawState; }
     // The text box's per-paragraph placement and animation state.
     void SetDrawState(const QDXDrawState& aState) { m_drawState = aState; }
+    BYTE IsAnimated() const { return m_bAnimated; }
+    // The bullet and the runs, tinted by a dim effect, through their text bitmaps or directly.
+    void Draw(void* aContext) override;
+    void DrawDirectly(HDC* aTarget, CQDXText* aText);
 
 protected:
     void WriteBody(CQDXArchive& aArchive) override;
@@ -171,4 +180,5 @@ private:
     QDXRect m_bounds{};
     QDXDrawState m_drawState{};
     BYTE m_bAnimated = 0;
+    BYTE m_bTinted = 0;
 };

@@ -97,6 +97,9 @@ public:
     size_t GetPixelCount() const { return m_pBits != nullptr ? m_bmi.bmiHeader.biSizeImage / 4u : 0u; }
     bool HasPixels() const { return m_pBits != nullptr && m_nWidth > 0 && m_nHeight > 0; }
     bool GetMmxFlag() const { return m_bMmx != 0; }
+    // Whether QDXRecolor has run since the mark was last cleared.
+    bool IsRecolored() const { return m_bRecolored != 0; }
+    void ClearRecolored() { m_bRecolored = 0; }
     // Both roundings of the premultiplication run in tests whatever the processor.
     void SetMmxFlagForTesting(bool aOn) { m_bMmx = aOn ? 1 : 0; }
 
