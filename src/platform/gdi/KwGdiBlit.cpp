@@ -1,6 +1,7 @@
 #include "KwGdiBlit.h"
 
 #include <algorithm>
+#include <bit>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -342,6 +343,188 @@ CKwAxis MapAxis(LONG aDstLen, LONG aSrcStart, LONG aSrcLen, bool aMirror, bool a
     return a;
 }
 
+// A 32-bit copy whose destination pixels each take a box of source pixels (a shrink, or a stretch that does not
+// combine): for each destination row the box's source rows are summed or combined column by column once, then each
+// destination pixel combines its box's columns, as the pixel-by-pixel form does: the rounded average of each
+// channel under HALFTONE, else every bit and-ed (BLACKONWHITE) or or-ed.
+class CKwBoxRows
+{
+public:
+    // Averaged boxes up to this many pixels: a channel's sum and half the count fit 16 bits.
+    static constexpr LONG kMaxAverage = 256;
+
+    CKwBoxRows(const CKwAxis& aAx, LONG aX0, int aMode, const CKwGdiBitmap& aSrc)
+        : m_Ax(aAx), m_X0(aX0), m_Src(aSrc), m_Average(aMode == HALFTONE), m_And(aMode == BLACKONWHITE)
+    {}
+
+    // Destination pixels [aFrom, aTo) of aDst from source rows [aSy, aSy + aNy); columns whose box passes the
+    // source's edge keep the destination's pixel. Answers whether every column took its box.
+    bool Row(uint32_t* aDst, LONG aFrom, LONG aTo, LONG aSy, LONG aNy)
+    {
+        const LONG* first = m_Ax.m_First.data() - m_X0;
+        const LONG* count = m_Ax.m_Count.data() - m_X0;
+        if (aFrom != m_From || aTo != m_To)
+            Span(aFrom, aTo);
+        const LONG lo = m_Lo;
+        const LONG hi = m_Hi;
+        const bool whole = m_bWhole;
+        if (hi <= lo)
+            return whole;
+        const auto row = [&](LONG aJ) {
+            return reinterpret_cast<const uint32_t*>(m_Src.Row(static_cast<int>(aSy + aJ)));
+        };
+        const uint32_t* s0 = row(0);
+        if (!m_Average) {
+            m_Bits.resize(static_cast<size_t>(m_Src.m_Width));
+            uint32_t* bits = m_Bits.data();
+            std::memcpy(bits + lo, s0 + lo, static_cast<size_t>(hi - lo) * 4);
+            for (LONG j = 1; j < aNy; ++j) {
+                const uint32_t* s = row(j);
+                for (LONG c = lo; c < hi; ++c)
+                    bits[c] = m_And ? (bits[c] & s[c]) : (bits[c] | s[c]);
+            }
+            for (LONG x = aFrom; x < aTo; ++x) {
+                const LONG sx = first[x];
+                const LONG nx = count[x];
+                if (!Inside(sx, nx))
+                    continue;
+                uint32_t box = bits[sx];
+                for (LONG i = 1; i < nx; ++i)
+                    box = m_And ? (box & bits[sx + i]) : (box | bits[sx + i]);
+                aDst[x] = box & 0x00FFFFFFu;
+            }
+            return whole;
+        }
+        // Each column's four channels summed down the box, in 16-bit lanes of one word; one more word, read and
+        // masked out by boxes one column wide.
+        m_Sums.resize(static_cast<size_t>(m_Src.m_Width) + 1);
+        uint64_t* sums = m_Sums.data();
+        SumColumns(sums, s0, lo, hi, false);
+        for (LONG j = 1; j < aNy; ++j)
+            SumColumns(sums, row(j), lo, hi, true);
+        constexpr uint64_t kLanes = 0x0001000100010001u;
+        if (whole && m_bPairs && aNy <= 2) {
+            // Boxes of one or two pixels each way: the count a power of two, no branch a pixel.
+            const auto ky = static_cast<unsigned>(aNy - 1);
+            for (LONG x = aFrom; x < aTo; ++x) {
+                const LONG sx = first[x];
+                const auto kx = static_cast<unsigned>(count[x] - 1);
+                const uint64_t box = sums[sx] + (sums[sx + 1] & (uint64_t{0} - kx));
+                const unsigned k = kx + ky;
+                const uint64_t out = ((box + kLanes * ((1u << k) >> 1)) >> k) & (kLanes * 0xFFu);
+                aDst[x] = static_cast<uint32_t>((out & 0xFFu) | ((out >> 8) & 0xFF00u) | ((out >> 16) & 0xFF0000u));
+            }
+            return whole;
+        }
+        for (LONG x = aFrom; x < aTo; ++x) {
+            const LONG sx = first[x];
+            const LONG nx = count[x];
+            if (!Inside(sx, nx))
+                continue;
+            if (nx == 1 && aNy == 1) {
+                aDst[x] = s0[sx] & 0x00FFFFFFu;
+                continue;
+            }
+            uint64_t box = sums[sx];
+            for (LONG i = 1; i < nx; ++i)
+                box += sums[sx + i];
+            const auto n = static_cast<uint32_t>(nx * aNy);
+            uint64_t out = 0;
+            if ((n & (n - 1)) == 0) {
+                out = ((box + kLanes * (n / 2)) >> std::countr_zero(n)) & (kLanes * 0xFFu);
+            } else {
+                const uint64_t m = Reciprocal(n);
+                for (int k = 0; k < 3; ++k)
+                    out |= ((((box >> (16 * k)) & 0xFFFFu) + n / 2) * m >> 24) << (16 * k);
+            }
+            aDst[x] = static_cast<uint32_t>((out & 0xFFu) | ((out >> 8) & 0xFF00u) | ((out >> 16) & 0xFF0000u));
+        }
+        return whole;
+    }
+
+private:
+    bool Inside(LONG aSx, LONG aNx) const { return aSx >= 0 && aSx + aNx <= m_Src.m_Width; }
+    // The source columns the boxes of destination columns [aFrom, aTo) take, whether all of them lie inside the
+    // source and whether every box is one or two columns wide.
+    void Span(LONG aFrom, LONG aTo)
+    {
+        const LONG* first = m_Ax.m_First.data() - m_X0;
+        const LONG* count = m_Ax.m_Count.data() - m_X0;
+        m_From = aFrom;
+        m_To = aTo;
+        m_Lo = m_Src.m_Width;
+        m_Hi = 0;
+        m_bWhole = true;
+        m_bPairs = true;
+        for (LONG x = aFrom; x < aTo; ++x) {
+            if (!Inside(first[x], count[x])) {
+                m_bWhole = false;
+                continue;
+            }
+            m_bPairs = m_bPairs && count[x] <= 2;
+            m_Lo = std::min(m_Lo, first[x]);
+            m_Hi = std::max(m_Hi, first[x] + count[x]);
+        }
+    }
+    // Columns [aLo, aHi) of a source row as 16-bit lanes, stored or added.
+    static void SumColumns(uint64_t* aSums, const uint32_t* aRow, LONG aLo, LONG aHi, bool aAdd)
+    {
+        LONG c = aLo;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; c + 4 <= aHi; c += 4) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(aRow + c));
+            __m128i a = _mm_unpacklo_epi8(v, zero);
+            __m128i b = _mm_unpackhi_epi8(v, zero);
+            auto* to = reinterpret_cast<__m128i*>(aSums + c);
+            if (aAdd) {
+                a = _mm_add_epi16(a, _mm_loadu_si128(to));
+                b = _mm_add_epi16(b, _mm_loadu_si128(to + 1));
+            }
+            _mm_storeu_si128(to, a);
+            _mm_storeu_si128(to + 1, b);
+        }
+#endif
+        for (; c < aHi; ++c) {
+            const uint64_t v = aRow[c];
+            const uint64_t lanes =
+                (v & 0xFFu) | ((v & 0xFF00u) << 8) | ((v & 0xFF0000u) << 16) | ((v & 0xFF000000u) << 24);
+            aSums[c] = aAdd ? aSums[c] + lanes : lanes;
+        }
+    }
+    // ceil(2^24 / n): (v * it) >> 24 is v / n for every v below 2^16 and n up to 256, as v times the excess (below
+    // n) stays under 2^24.
+    uint64_t Reciprocal(uint32_t aN)
+    {
+        if (m_Reciprocals.size() <= aN)
+            m_Reciprocals.resize(aN + 1, 0);
+        uint64_t& m = m_Reciprocals[aN];
+        if (m == 0)
+            m = ((uint64_t{1} << 24) + aN - 1) / aN;
+        return m;
+    }
+
+    const CKwAxis& m_Ax;
+    LONG m_X0;
+    const CKwGdiBitmap& m_Src;
+    bool m_Average;
+    bool m_And;
+    LONG m_From = 0;
+    LONG m_To = -1;
+    LONG m_Lo = 0;
+    LONG m_Hi = 0;
+    bool m_bWhole = true;
+    bool m_bPairs = true;
+    std::vector<uint64_t> m_Sums;
+    std::vector<uint32_t> m_Bits;
+    std::vector<uint64_t> m_Reciprocals;
+};
+
+LONG MaxCount(const CKwAxis& aAxis)
+{
+    return aAxis.m_Count.empty() ? 0 : *std::max_element(aAxis.m_Count.begin(), aAxis.m_Count.end());
+}
+
 // The transfer itself: destination rectangle in surface coordinates (sizes may be negative to mirror), source in
 // the source's pixels.
 void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBitmap* aSrc, COLORREF aSrcBk, LONG aSx,
@@ -390,6 +573,12 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
     const bool convertRows = needSource && aRop == 0xCC && !plainCopy && w == sw && h == sh && !mirrorX && !mirrorY &&
                              target->m_Bpp == 32 && (aSrc->m_Bpp == 4 || aSrc->m_Bpp == 8 || aSrc->m_Bpp == 24) &&
                              g_BlitRows.load(std::memory_order_relaxed);
+    // Shrunk 32-bit copies between two stores: boxes of source pixels, a row at a time.
+    std::optional<CKwBoxRows> boxRows;
+    if (needSource && aRop == 0xCC && !plainCopy && !fast32 && convert->Identity() && aSrc->m_Bpp == 32 &&
+        target->m_Bpp == 32 && aSrc != target && g_BlitRows.load(std::memory_order_relaxed) &&
+        (mode != HALFTONE || int64_t{MaxCount(ax)} * MaxCount(ay) <= CKwBoxRows::kMaxAverage))
+        boxRows.emplace(ax, x0, mode, *aSrc);
     // A 1-bit destination takes the operation with its pattern bit on every bit.
     const CKwSolidRop solidMono(aRop, pattern.m_Value & 1u ? 0xFFFFFFFFu : 0u);
     std::vector<BYTE> monoBits;
@@ -416,6 +605,7 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
         }
         const uint32_t* lastRow = nullptr;
         LONG lastSy = -1;
+        LONG lastNy = 0;
         for (LONG y = r.top; y < r.bottom; ++y) {
             LONG iy = y - y0;
             LONG sy = needSource ? ay.m_First[iy] : 0;
@@ -510,6 +700,20 @@ void Transfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CKwGdiBi
                 }
                 lastRow = drow;
                 lastSy = sy;
+                continue;
+            }
+            if (boxRows) {
+                // A row whose boxes are the last row's, every column taken, is that row again.
+                uint32_t* drow = reinterpret_cast<uint32_t*>(target->Row(static_cast<int>(y)));
+                const LONG ny = ay.m_Count[iy];
+                if (lastRow != nullptr && sy == lastSy && ny == lastNy) {
+                    std::memcpy(drow + r.left, lastRow + r.left, static_cast<size_t>(r.right - r.left) * 4);
+                    continue;
+                }
+                const bool whole = boxRows->Row(drow, r.left, r.right, sy, ny);
+                lastRow = whole ? drow : nullptr;
+                lastSy = sy;
+                lastNy = ny;
                 continue;
             }
             if (fast32) {

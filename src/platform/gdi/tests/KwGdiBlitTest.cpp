@@ -432,6 +432,55 @@ TEST(KwGdiBlitTest, StretchedCopyByRowsGivesThePixelsOfThePlainTransfer)
     }
 }
 
+TEST(KwGdiBlitTest, ShrunkCopyByRowsGivesThePixelsOfThePlainTransfer)
+{
+    struct Case
+    {
+        int dx, dy, dw, dh; // destination, negative sizes mirror
+        int sx, sy, sw, sh;
+        bool clipped; // through a region of two rectangles
+    } cases[] = {
+        {0, 0, 30, 17, 0, 0, 40, 23, false}, // three quarters, as a page zoomed to 0.75
+        {1, 2, 7, 5, 0, 0, 40, 23, true}, // boxes of 5 x 4 and more
+        {29, 0, -30, 17, 0, 0, 40, 23, false}, // mirrored
+        {0, 16, 30, -17, 3, 2, 37, 21, true},  {2, 1, 25, 30, 0, 0, 40, 23, false}, // shrunk across, stretched down
+        {-4, -3, 30, 20, 5, 4, 35, 19, false}, // partly outside the destination
+        {3, 3, 20, 12, 30, 15, 25, 14, false}, // boxes past the source's edge
+        {0, 0, 24, 1, 0, 0, 40, 23, false}, // one row of 40 x 23 boxes
+    };
+    // Every byte varies, the fourth too: the copy must leave it 0.
+    CKwTestSurface src(40, 23);
+    auto* pixels = static_cast<uint32_t*>(src.Bits());
+    uint32_t seed = 12345;
+    for (int i = 0; i < 40 * 23; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        pixels[i] = seed ^ (seed >> 15);
+    }
+    for (const Case& c : cases)
+        for (int mode : {BLACKONWHITE, WHITEONBLACK, COLORONCOLOR, HALFTONE}) {
+            std::vector<BYTE> out[2];
+            for (int form = 0; form < 2; ++form) {
+                KwGdiUseBlitRows(form == 1);
+                CKwTestSurface dst(32, 32);
+                dst.Fill(RGB(1, 2, 3));
+                SetStretchBltMode(dst.Dc(), mode);
+                if (c.clipped) {
+                    HRGN a = CreateRectRgn(0, 0, 12, 32);
+                    HRGN b = CreateRectRgn(16, 3, 32, 14);
+                    CombineRgn(a, a, b, RGN_OR);
+                    SelectClipRgn(dst.Dc(), a);
+                    DeleteObject(a);
+                    DeleteObject(b);
+                }
+                EXPECT_TRUE(StretchBlt(dst.Dc(), c.dx, c.dy, c.dw, c.dh, src.Dc(), c.sx, c.sy, c.sw, c.sh, SRCCOPY));
+                const BYTE* bits = static_cast<const BYTE*>(dst.Bits());
+                out[form].assign(bits, bits + 32 * 32 * 4);
+            }
+            KwGdiUseBlitRows(true);
+            EXPECT_EQ(out[0], out[1]) << c.dx << "," << c.dy << " " << c.dw << "x" << c.dh << " mode " << mode;
+        }
+}
+
 TEST(KwGdiBlitTest, AlphaBlendFourAtATimeGivesThePixelsOfThePlainOne)
 {
     struct Case
