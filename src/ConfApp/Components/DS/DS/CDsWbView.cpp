@@ -39,12 +39,64 @@ int BarOf(int aBar)
 
 // The view maps to the screen's density whatever the context it draws in: a window's context, like a memory
 // context, answers for the screen here.
-int ScreenCaps(int aIndex)
+int ReadScreenCaps(int aIndex)
 {
     HDC screen = GetDC(nullptr);
     int value = GetDeviceCaps(screen, aIndex);
     ReleaseDC(nullptr, screen);
     return value;
+}
+
+// The screen's measures as one paint reads them: the screen's context composes the whole screen each time it is
+// taken, and a paint asks for the measures a score of times.
+struct CDsScreenMeasures
+{
+    int m_HorzSize, m_VertSize, m_HorzRes, m_VertRes;
+};
+thread_local const CDsScreenMeasures* t_pPaintMeasures = nullptr;
+
+class CDsPaintMeasures
+{
+public:
+    CDsPaintMeasures()
+    {
+        if (t_pPaintMeasures != nullptr)
+            return;
+        m_Measures = CDsScreenMeasures{ReadScreenCaps(HORZSIZE), ReadScreenCaps(VERTSIZE), ReadScreenCaps(HORZRES),
+                                       ReadScreenCaps(VERTRES)};
+        t_pPaintMeasures = &m_Measures;
+        m_bOwner = true;
+    }
+    ~CDsPaintMeasures()
+    {
+        if (m_bOwner)
+            t_pPaintMeasures = nullptr;
+    }
+    CDsPaintMeasures(const CDsPaintMeasures&) = delete;
+    CDsPaintMeasures& operator=(const CDsPaintMeasures&) = delete;
+
+private:
+    CDsScreenMeasures m_Measures{};
+    bool m_bOwner = false;
+};
+
+int ScreenCaps(int aIndex)
+{
+    if (const CDsScreenMeasures* m = t_pPaintMeasures) {
+        switch (aIndex) {
+        case HORZSIZE:
+            return m->m_HorzSize;
+        case VERTSIZE:
+            return m->m_VertSize;
+        case HORZRES:
+            return m->m_HorzRes;
+        case VERTRES:
+            return m->m_VertRes;
+        default:
+            break;
+        }
+    }
+    return ReadScreenCaps(aIndex);
 }
 
 // The screen's millimetres across and down; a screen that reports 0 counts as 320 by 240.
@@ -746,6 +798,7 @@ void CDsWbView::OnSize()
 
 void CDsWbView::OnPaint()
 {
+    const CDsPaintMeasures measures;
     PAINTSTRUCT paint;
     HDC dc = ::BeginPaint(m_hWnd, &paint);
     HDC reference = DsReferenceDC();
@@ -781,6 +834,7 @@ void CDsWbView::OnPaint()
 
 BOOL CDsWbView::CircumPaint(HDC aReference, HDC aTarget, const RECT& aClient)
 {
+    const CDsPaintMeasures measures;
     CDsPage* page = CurrentPage();
     if (page == nullptr || page->GetRotation() == 0)
         return FALSE;
