@@ -856,15 +856,38 @@ bool Record(HDC aDc, const CKwGdiFigure& aFigure, bool aNewFigure)
     return true;
 }
 
-bool BezierPoints(POINT aStart, const POINT* aPoints, DWORD aCount, std::vector<POINT>& aOut)
+// The flatness in logical units of curves cut before the DC maps them: the device one over the most the DC
+// stretches a logical length.
+double LogicalFlatness(HDC aDc)
+{
+    std::shared_ptr<CKwGdiDc> dc = KwGdiFindDc(aDc);
+    if (!dc)
+        return kKwGdiFlatness;
+    double ox = 0, oy = 0, ax = 0, ay = 0, bx = 0, by = 0;
+    KwGdiToDeviceF(*dc, 0, 0, ox, oy);
+    KwGdiToDeviceF(*dc, 1, 0, ax, ay);
+    KwGdiToDeviceF(*dc, 0, 1, bx, by);
+    ax -= ox;
+    ay -= oy;
+    bx -= ox;
+    by -= oy;
+    // The larger singular value of the map's linear part.
+    const double sum = ax * ax + ay * ay + bx * bx + by * by;
+    const double det = ax * by - ay * bx;
+    const double stretch = std::sqrt((sum + std::sqrt(std::max(sum * sum - 4 * det * det, 0.0))) / 2);
+    return std::isfinite(stretch) && stretch > 0 ? kKwGdiFlatness / stretch : kKwGdiFlatness;
+}
+
+bool BezierPoints(HDC aDc, POINT aStart, const POINT* aPoints, DWORD aCount, std::vector<POINT>& aOut)
 {
     if (aPoints == nullptr || aCount % 3 != 0) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
+    const double flatness = LogicalFlatness(aDc);
     aOut.push_back(aStart);
     for (DWORD i = 0; i < aCount; i += 3)
-        KwGdiFlattenBezier(aOut.back(), aPoints[i], aPoints[i + 1], aPoints[i + 2], aOut);
+        KwGdiFlattenBezier(aOut.back(), aPoints[i], aPoints[i + 1], aPoints[i + 2], aOut, flatness);
     return true;
 }
 
@@ -973,10 +996,21 @@ BOOL PolyBezier(HDC aDc, const POINT* aPoints, DWORD aCount)
         if (Record(aDc, f, true))
             return TRUE;
     }
-    std::vector<POINT> points;
-    if (aPoints == nullptr || aCount < 1 || !BezierPoints(aPoints[0], aPoints + 1, aCount - 1, points))
+    if (aPoints == nullptr || aCount < 4 || (aCount - 1) % 3 != 0) {
+        SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
-    return Polyline(aDc, points.data(), static_cast<int>(points.size()));
+    }
+    CKwDraw d;
+    if (!Open(aDc, d))
+        return FALSE;
+    // Cut into lines in device pixels, as a path's curves are: a zoomed curve stays as smooth.
+    auto device = [&](DWORD aIndex) { return KwGdiToDevice(*d.m_Dc, aPoints[aIndex].x, aPoints[aIndex].y); };
+    CKwGdiFlatFigure line;
+    line.m_Points.push_back(device(0));
+    for (DWORD i = 1; i < aCount; i += 3)
+        KwGdiFlattenBezier(line.m_Points.back(), device(i), device(i + 1), device(i + 2), line.m_Points);
+    StrokeLines(d, PenOf(d), {line});
+    return TRUE;
 }
 
 BOOL PolyBezierTo(HDC aDc, const POINT* aPoints, DWORD aCount)
@@ -994,7 +1028,7 @@ BOOL PolyBezierTo(HDC aDc, const POINT* aPoints, DWORD aCount)
     }
     POINT start{};
     std::vector<POINT> points;
-    if (!GetCurrentPositionEx(aDc, &start) || !BezierPoints(start, aPoints, aCount, points))
+    if (!GetCurrentPositionEx(aDc, &start) || !BezierPoints(aDc, start, aPoints, aCount, points))
         return FALSE;
     return PolylineTo(aDc, points.data() + 1, static_cast<DWORD>(points.size() - 1));
 }

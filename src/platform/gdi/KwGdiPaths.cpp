@@ -210,18 +210,31 @@ void KwGdiPathAdd(CKwGdiDc& aDc, const CKwGdiFigure& aFigure)
     MapInto(aDc, aFigure, aDc.m_State.m_Path);
 }
 
-void KwGdiFlattenBezier(POINT aP0, POINT aP1, POINT aP2, POINT aP3, std::vector<POINT>& aOut)
+void KwGdiFlattenBezier(POINT aP0, POINT aP1, POINT aP2, POINT aP3, std::vector<POINT>& aOut, double aFlatness)
 {
-    double length = std::hypot(aP1.x - aP0.x, aP1.y - aP0.y) + std::hypot(aP2.x - aP1.x, aP2.y - aP1.y) +
-                    std::hypot(aP3.x - aP2.x, aP3.y - aP2.y);
-    int steps = std::clamp(static_cast<int>(length / 2.0), 1, 1024);
-    for (int i = 1; i <= steps; ++i) {
-        double t = static_cast<double>(i) / steps;
-        double u = 1 - t;
-        double b0 = u * u * u, b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
-        aOut.push_back(POINT{static_cast<LONG>(std::lround(b0 * aP0.x + b1 * aP1.x + b2 * aP2.x + b3 * aP3.x)),
-                             static_cast<LONG>(std::lround(b0 * aP0.y + b1 * aP1.y + b2 * aP2.y + b3 * aP3.y))});
+    // Worked from the start point: differences of LONGs are exact in doubles.
+    const double x1 = static_cast<double>(aP1.x) - aP0.x, y1 = static_cast<double>(aP1.y) - aP0.y;
+    const double x2 = static_cast<double>(aP2.x) - aP0.x, y2 = static_cast<double>(aP2.y) - aP0.y;
+    const double x3 = static_cast<double>(aP3.x) - aP0.x, y3 = static_cast<double>(aP3.y) - aP0.y;
+    // The second differences of the controls bound the curve's second derivative by 6 * m, so n equal steps of
+    // the parameter keep every chord within 6 * m / (8 * n^2) of its arc.
+    const double m = std::max(std::hypot(x2 - 2 * x1, y2 - 2 * y1), std::hypot(x3 - 2 * x2 + x1, y3 - 2 * y2 + y1));
+    const double flatness = aFlatness > 0 ? aFlatness : kKwGdiFlatness;
+    const int steps = static_cast<int>(std::clamp(std::ceil(std::sqrt(0.75 * m / flatness)), 1.0, 1024.0));
+    const size_t start = aOut.size();
+    for (int i = 1; i < steps; ++i) {
+        const double t = static_cast<double>(i) / steps;
+        const double u = 1 - t;
+        const double b1 = 3 * u * u * t, b2 = 3 * u * t * t, b3 = t * t * t;
+        const POINT p{RoundHalfAway(aP0.x + (b1 * x1 + b2 * x2 + b3 * x3)),
+                      RoundHalfAway(aP0.y + (b1 * y1 + b2 * y2 + b3 * y3))};
+        // Steps that round to the same pixel make no line.
+        if (aOut.empty() || p.x != aOut.back().x || p.y != aOut.back().y)
+            aOut.push_back(p);
     }
+    if (aOut.size() > start && aOut.back().x == aP3.x && aOut.back().y == aP3.y)
+        return; // the last step already rounded to the end
+    aOut.push_back(aP3);
 }
 
 std::vector<CKwGdiFlatFigure> KwGdiFlattenPath(const CKwGdiDc& aDc, const CKwGdiPath& aPath)

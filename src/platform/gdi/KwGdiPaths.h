@@ -84,7 +84,8 @@ KW_GDI_EXPORT BOOL StrokePath(HDC aDc);
 KW_GDI_EXPORT BOOL StrokeAndFillPath(HDC aDc);
 // The inside by the fill mode as a region in the DC's device coordinates.
 KW_GDI_EXPORT HRGN PathToRegion(HDC aDc);
-// Curves become lines (one per two pixels of the curve's control polygon, at least one, at most 1024).
+// Curves become lines within a tenth of a device pixel of them before their ends are rounded (at most 1024 a
+// curve).
 KW_GDI_EXPORT BOOL FlattenPath(HDC aDc);
 // The points (logical) and PT_ types; aCount 0 asks for the number. -1 when aCount is too small
 // (ERROR_INVALID_PARAMETER).

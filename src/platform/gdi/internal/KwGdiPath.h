@@ -38,9 +38,13 @@ struct CKwGdiFlatFigure
     std::vector<POINT> m_Points;
     bool m_Closed = false;
 };
-// Curves cut into lines: one line per two pixels of the control polygon's length, at least one and at most 1024
-// per curve (the point counts of FlattenPath follow from this rule).
-void KwGdiFlattenBezier(POINT aP0, POINT aP1, POINT aP2, POINT aP3, std::vector<POINT>& aOut);
+// How far, in device pixels, the lines a curve is cut into may stray from it before their ends are rounded to
+// pixels (cairo's default tolerance): a filled or stroked curve stays within a pixel of the exact one.
+constexpr double kKwGdiFlatness = 0.1;
+// Appends the curve from aP0 (not added) to aP3 as lines no farther than aFlatness (in the points' units; 0 is
+// kKwGdiFlatness) from it: as many equal steps of the curve's parameter as its bend needs, at most 1024; steps that
+// round to the point before them are left out, and the last point added is aP3.
+void KwGdiFlattenBezier(POINT aP0, POINT aP1, POINT aP2, POINT aP3, std::vector<POINT>& aOut, double aFlatness = 0);
 std::vector<CKwGdiFlatFigure> KwGdiFlattenPath(const CKwGdiDc& aDc, const CKwGdiPath& aPath);
 // Fills (every figure closed, by the DC's fill mode and brush) and strokes (with its pen) figures in surface
 // coordinates (KwGdiDraw.cpp).

@@ -1,6 +1,7 @@
 // World transforms, paths, arc directions, ArcTo, AngleArc and PolyDraw on small surfaces.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -259,23 +260,130 @@ TEST(KwGdiPathsTest, FillingAndStrokingAPathDrawAsThePolygonDoes)
     EXPECT_EQ(path.Art()[4], "............");
 }
 
-TEST(KwGdiPathsTest, FlattenPathTurnsCurvesIntoLinesByItsRule)
+namespace {
+
+struct CKwPointD
 {
-    CKwTestSurface s(40, 40);
-    HDC dc = s.Dc();
-    BeginPath(dc);
-    const POINT curve[] = {{0, 0}, {0, 20}, {20, 20}, {20, 0}}; // a control polygon 60 pixels long
-    PolyBezier(dc, curve, 4);
-    EndPath(dc);
-    EXPECT_EQ(TypesOf(PathOf(dc)), "MBBB");
-    ASSERT_TRUE(FlattenPath(dc));
-    std::vector<std::pair<POINT, BYTE>> path = PathOf(dc);
-    ASSERT_EQ(path.size(), 31u); // the start and one line per two pixels
-    EXPECT_EQ(TypesOf(path), "M" + std::string(30, 'L'));
-    EXPECT_EQ(path[15].first.x, 10);
-    EXPECT_EQ(path[15].first.y, 15); // the curve's middle: 20 * 3/4
-    EXPECT_EQ(path[30].first.x, 20);
-    EXPECT_EQ(path[30].first.y, 0);
+    double x, y;
+};
+
+CKwPointD CurveAt(const POINT (&aC)[4], double aT)
+{
+    const double u = 1 - aT;
+    const double b0 = u * u * u, b1 = 3 * u * u * aT, b2 = 3 * u * aT * aT, b3 = aT * aT * aT;
+    return {b0 * aC[0].x + b1 * aC[1].x + b2 * aC[2].x + b3 * aC[3].x,
+            b0 * aC[0].y + b1 * aC[1].y + b2 * aC[2].y + b3 * aC[3].y};
+}
+
+double SegmentDistance(CKwPointD aP, CKwPointD aA, CKwPointD aB)
+{
+    const double dx = aB.x - aA.x, dy = aB.y - aA.y;
+    const double len2 = dx * dx + dy * dy;
+    const double t = len2 > 0 ? std::clamp(((aP.x - aA.x) * dx + (aP.y - aA.y) * dy) / len2, 0.0, 1.0) : 0.0;
+    return std::hypot(aP.x - (aA.x + t * dx), aP.y - (aA.y + t * dy));
+}
+
+// The farthest any point of one line strays from the other (both directions).
+double FarthestApart(const std::vector<CKwPointD>& aA, const std::vector<CKwPointD>& aB)
+{
+    double worst = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<CKwPointD>& from = pass == 0 ? aA : aB;
+        const std::vector<CKwPointD>& to = pass == 0 ? aB : aA;
+        for (size_t i = 0; i + 1 < from.size(); ++i)
+            for (int k = 0; k < 8; ++k) {
+                const double t = k / 8.0;
+                CKwPointD p{from[i].x + t * (from[i + 1].x - from[i].x), from[i].y + t * (from[i + 1].y - from[i].y)};
+                double nearest = std::numeric_limits<double>::infinity();
+                for (size_t j = 0; j + 1 < to.size(); ++j)
+                    nearest = std::min(nearest, SegmentDistance(p, to[j], to[j + 1]));
+                worst = std::max(worst, nearest);
+            }
+    }
+    return worst;
+}
+
+} // namespace
+
+TEST(KwGdiPathsTest, FlattenedCurvesStayWithinAPixelOfTheExactCurve)
+{
+    // Lines at most a tenth of a pixel from the curve, their ends rounded to pixels.
+    const double bound = 0.1 + std::sqrt(0.5) + 1e-9;
+    struct CKwCase
+    {
+        const char* name;
+        POINT controls[4];
+        size_t mostLines;
+    } cases[] = {
+        {"a half-round arch", {{10, 70}, {10, 10}, {118, 10}, {118, 70}}, 40},
+        {"an S", {{5, 5}, {200, 5}, {5, 200}, {200, 200}}, 60},
+        {"a loop", {{20, 150}, {220, 20}, {20, 20}, {220, 150}}, 60},
+        {"a cusp", {{20, 20}, {200, 200}, {20, 200}, {200, 20}}, 60},
+        {"a wide flat arc", {{0, 100}, {80, 90}, {160, 90}, {240, 100}}, 20},
+        {"evenly spaced controls on a line", {{10, 10}, {50, 30}, {90, 50}, {130, 70}}, 1},
+        {"a pixel's curve", {{7, 7}, {8, 7}, {8, 8}, {7, 8}}, 4},
+        {"all at one point", {{9, 9}, {9, 9}, {9, 9}, {9, 9}}, 1},
+    };
+    for (const CKwCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        CKwTestSurface s(256, 256);
+        HDC dc = s.Dc();
+        BeginPath(dc);
+        ASSERT_TRUE(PolyBezier(dc, c.controls, 4));
+        EndPath(dc);
+        ASSERT_TRUE(FlattenPath(dc));
+        const std::vector<std::pair<POINT, BYTE>> path = PathOf(dc);
+        ASSERT_GE(path.size(), 2u);
+        EXPECT_EQ(TypesOf(path), "M" + std::string(path.size() - 1, 'L'));
+        EXPECT_EQ(path.front().first.x, c.controls[0].x);
+        EXPECT_EQ(path.front().first.y, c.controls[0].y);
+        EXPECT_EQ(path.back().first.x, c.controls[3].x);
+        EXPECT_EQ(path.back().first.y, c.controls[3].y);
+        EXPECT_LE(path.size() - 1, c.mostLines);
+        std::vector<CKwPointD> lines;
+        for (const auto& p : path)
+            lines.push_back({static_cast<double>(p.first.x), static_cast<double>(p.first.y)});
+        std::vector<CKwPointD> exact;
+        for (int i = 0; i <= 2000; ++i)
+            exact.push_back(CurveAt(c.controls, i / 2000.0));
+        EXPECT_LE(FarthestApart(lines, exact), bound);
+    }
+}
+
+TEST(KwGdiPathsTest, AFilledPathCircleIsTheDiscWithinAPixel)
+{
+    // Through its four curves under plain and doubling transforms: every pixel whose centre lies more than the
+    // flattening's bound inside the circle is painted, none more than that outside.
+    const double bound = 0.1 + std::sqrt(0.5) + 1e-9;
+    for (int zoom : {1, 2}) {
+        SCOPED_TRACE(zoom);
+        CKwTestSurface s(240, 240);
+        HDC dc = s.Dc();
+        if (zoom == 2)
+            SetWorld(dc, XFORM{2, 0, 0, 2, 0, 0});
+        HGDIOBJ old = SelectObject(dc, GetStockObject(BLACK_BRUSH));
+        BeginPath(dc);
+        ASSERT_TRUE(Ellipse(dc, 7, 9, 107, 109));
+        EndPath(dc);
+        ASSERT_TRUE(FillPath(dc));
+        SelectObject(dc, old);
+        const KwArt art = s.Art();
+        const double cx = 57.0 * zoom, cy = 59.0 * zoom, r = 50.0 * zoom;
+        int inside = 0, outside = 0, painted = 0;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 240; ++x) {
+                const double d = std::hypot(x + 0.5 - cx, y + 0.5 - cy);
+                const bool on = art[y][x] == '#';
+                painted += on;
+                if (d < r - bound && !on)
+                    ++inside;
+                if (d > r + bound && on)
+                    ++outside;
+            }
+        EXPECT_EQ(inside, 0);
+        EXPECT_EQ(outside, 0);
+        EXPECT_NEAR(painted, 3.14159265358979 * r * r, 2 * 3.14159265358979 * r * 0.25);
+    }
 }
 
 TEST(KwGdiPathsTest, ArcDirectionArcToAndAngleArc)
