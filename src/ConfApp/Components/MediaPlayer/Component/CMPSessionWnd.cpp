@@ -1,0 +1,349 @@
+// The component's window: its children, their layout, the fitted video, mute and volume, the playlist and the
+// status text; and the control window's own small part.
+#include "CMPSession.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "CRenderImp.h"
+#include "CStreamReader.h"
+#include "KwControls.h"
+#include "KwControlsListView.h"
+#include "KwLog.h"
+#include "MPMediaForTesting.h"
+
+namespace {
+
+constexpr int kStripHeight = 60;
+
+std::u16string ShownName(const std::u16string& aPath)
+{
+    size_t cut = aPath.find_last_of(u"\\/");
+    return cut == std::u16string::npos ? aPath : aPath.substr(cut + 1);
+}
+
+// A format with one %d or %s (UTF-16 text), filled in.
+std::u16string Format(const std::u16string& aFormat, const std::u16string& aValue)
+{
+    std::u16string out;
+    for (size_t i = 0; i < aFormat.size(); ++i) {
+        if (aFormat[i] == u'%' && i + 1 < aFormat.size()) {
+            char16_t c = aFormat[i + 1];
+            if (c == u'd' || c == u's') {
+                out += aValue;
+                ++i;
+                continue;
+            }
+            if (c == u'%') {
+                out += u'%';
+                ++i;
+                continue;
+            }
+        }
+        out += aFormat[i];
+    }
+    return out;
+}
+
+std::u16string Number(int aValue)
+{
+    std::string text = std::to_string(aValue);
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+MPReaderFactory MPReaderFactoryNow();
+MPRenderFactory MPRenderFactoryNow();
+
+LRESULT CMPCtrlWnd::OnStreamEnd(UINT, WPARAM aType, LPARAM, BOOL&)
+{
+    m_streamEnds.push_back(static_cast<int>(aType));
+    return 0;
+}
+
+void CMPCtrlWnd::StopPlay()
+{
+    if (m_session != nullptr)
+        m_session->Stop(1);
+    SetPlayLook(0);
+}
+
+void CMPCtrlWnd::DBCLK()
+{
+    if (m_session == nullptr)
+        return;
+    std::u16string path = m_session->GetSelectedFile();
+    if (!path.empty()) {
+        m_session->Stop(1);
+        m_session->Play(path);
+    }
+}
+
+LRESULT CMPSession::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
+{
+    m_video.Create(m_hWnd);
+    m_list = ::GetDlgItem(m_hWnd, kListId);
+    if (m_list != nullptr) {
+        ::SendMessageW(m_list, LVM_SETBKCOLOR, 0, RGB(0, 0, 0));
+        ::SendMessageW(m_list, LVM_SETTEXTCOLOR, 0, RGB(255, 255, 255));
+        ::SendMessageW(m_list, LVM_SETTEXTBKCOLOR, 0, RGB(0, 0, 0));
+        LVCOLUMNW column{};
+        column.mask = LVCF_FMT | LVCF_TEXT | LVCF_WIDTH;
+        column.fmt = LVCFMT_LEFT;
+        column.cx = 100;
+        static char16_t kHeading[] = u"FileName";
+        column.pszText = kHeading;
+        ::SendMessageW(m_list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
+    }
+    m_ctrl.Create(m_hWnd);
+    MPReaderFactory reader = MPReaderFactoryNow();
+    MPRenderFactory render = MPRenderFactoryNow();
+    m_reader = reader != nullptr ? reader(this) : CreateStreamReader(this);
+    m_render = render != nullptr ? render() : CreateRender();
+    ::EnableWindow(m_hWnd, FALSE);
+    return TRUE;
+}
+
+LRESULT CMPSession::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_status != STATUS_NONE)
+        Stop(IsOwner() ? 1 : 0);
+    if (m_video.m_hWnd != nullptr)
+        ::DestroyWindow(m_video.m_hWnd);
+    ClearFileList();
+    if (m_ctrl.m_hWnd != nullptr)
+        ::DestroyWindow(m_ctrl.m_hWnd);
+    CloseEncoder();
+    delete m_reader;
+    m_reader = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(m_renderLock);
+        delete m_render;
+        m_render = nullptr;
+    }
+    return 0;
+}
+
+LRESULT CMPSession::OnSize(UINT, WPARAM, LPARAM, BOOL&)
+{
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    Layout(client);
+    return 0;
+}
+
+void CMPSession::Layout(const RECT& aClient)
+{
+    const int width = aClient.right - aClient.left;
+    const int height = aClient.bottom - aClient.top;
+    const int a = m_ctrl.m_listShown ? width * 4 / 5 : width;
+    RECT area{0, 0, a - 1, height - kStripHeight};
+    GetVideoRect(area);
+    if (m_video.m_hWnd != nullptr)
+        ::MoveWindow(m_video.m_hWnd, area.left, area.top, area.right - area.left, area.bottom - area.top, TRUE);
+    if (m_render != nullptr && m_video.m_hWnd != nullptr) {
+        RECT inside{0, 0, area.right - area.left, area.bottom - area.top};
+        m_render->UpdateRect(&inside);
+    }
+    if (m_list != nullptr) {
+        ::SendMessageW(m_list, LVM_SETCOLUMNWIDTH, 0, width - a - 1);
+        ::MoveWindow(m_list, a + 2, 0, width - a - 1, height - kStripHeight, TRUE);
+        ::ShowWindow(m_list, m_ctrl.m_listShown ? SW_SHOW : SW_HIDE);
+        if (m_ctrl.m_listShown)
+            ::InvalidateRect(m_list, nullptr, TRUE);
+    }
+    if (m_ctrl.m_hWnd != nullptr)
+        ::MoveWindow(m_ctrl.m_hWnd, 0, height - kStripHeight, width, kStripHeight, TRUE);
+}
+
+void CMPSession::RefreshLayout()
+{
+    if (m_hWnd == nullptr)
+        return;
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    Layout(client);
+    ::InvalidateRect(m_hWnd, nullptr, TRUE);
+}
+
+void CMPSession::GetVideoRect(RECT& aRect) const
+{
+    if (!m_media.hasVideo || m_encodedWidth == 0 || m_encodedHeight == 0)
+        return;
+    const long long w = m_encodedWidth;
+    const long long h = std::llabs(static_cast<long long>(m_encodedHeight));
+    const long long areaWidth = aRect.right - aRect.left;
+    const long long areaHeight = aRect.bottom - aRect.top;
+    long long outWidth = w;
+    long long outHeight = h;
+    // sx > 1 and sy > 1 in whole numbers: the area is wider and higher than the video.
+    if (!(m_displayMode == 1 && areaWidth > w && areaHeight > h)) {
+        // Scaled by the smaller ratio: areaWidth / w against areaHeight / h, compared without division.
+        if (areaWidth * h <= areaHeight * w) {
+            outWidth = areaWidth;
+            outHeight = areaWidth * h / w;
+        } else {
+            outHeight = areaHeight;
+            outWidth = areaHeight * w / h;
+        }
+    }
+    long long left = aRect.left + std::max(0LL, (areaWidth - outWidth) / 2);
+    long long top = aRect.top + std::max(0LL, (areaHeight - outHeight) / 2);
+    aRect.left = static_cast<LONG>(left);
+    aRect.top = static_cast<LONG>(top);
+    aRect.right = static_cast<LONG>(std::min<long long>(left + outWidth, aRect.right));
+    aRect.bottom = static_cast<LONG>(std::min<long long>(top + outHeight, aRect.bottom));
+}
+
+void CMPSession::SetDisplayMode(int aMode)
+{
+    if (aMode == m_displayMode)
+        return;
+    m_displayMode = aMode;
+    RefreshLayout();
+}
+
+void CMPSession::SetEncodeQuality(int aSizeIndex, int aBitrateIndex)
+{
+    m_sizeIndex = aSizeIndex;
+    m_bitrateIndex = aBitrateIndex;
+}
+
+void CMPSession::ToggleMute()
+{
+    if (m_ctrl.IsMuted()) {
+        if (m_render != nullptr)
+            m_render->SetVolume(m_ctrl.GetVolume());
+        m_ctrl.SetMuteLook(FALSE);
+    } else {
+        if (m_render != nullptr)
+            m_render->SetVolume(-10000);
+        m_ctrl.SetMuteLook(TRUE);
+    }
+}
+
+void CMPSession::ApplyVolume()
+{
+    if (m_render != nullptr)
+        m_render->SetVolume(m_ctrl.IsMuted() ? -10000 : m_ctrl.GetVolume());
+}
+
+void CMPSession::AddFile(const std::u16string& aPath)
+{
+    for (size_t i = 0; i < m_playlist.size(); ++i) {
+        if (m_playlist[i] == aPath) {
+            m_selected = static_cast<int>(i);
+            return;
+        }
+    }
+    m_playlist.push_back(aPath);
+    m_selected = static_cast<int>(m_playlist.size()) - 1;
+    if (m_list != nullptr) {
+        std::u16string name = ShownName(aPath);
+        LVITEMW item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = m_selected;
+        item.pszText = name.data();
+        ::SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+    }
+    ShareListedFile(aPath);
+}
+
+void CMPSession::ShareListedFile(const std::u16string& aPath)
+{
+    if (!m_fileMgr)
+        return;
+    DWORD handle = 0;
+    DWORD blocks = 0;
+    DWORD size = 0;
+    if (m_fileMgr->ShareFile(aPath, handle, blocks, size))
+        SendShareFilePdu(handle, blocks, aPath, size, 1, m_own.GetUserId().GetBuffer(), CQuenSID());
+}
+
+void CMPSession::ShareSavedFiles()
+{
+    std::vector<CMPSharedFile> saved;
+    saved.swap(m_savedShares);
+    for (const CMPSharedFile& file : saved) {
+        // Still listed from before the reconnect: adding it would only select it, and it must be shared again.
+        if (std::find(m_playlist.begin(), m_playlist.end(), file.m_path) != m_playlist.end())
+            ShareListedFile(file.m_path);
+        else
+            AddFile(file.m_path);
+    }
+    m_ctrl.EnablePlayButtons(TRUE);
+}
+
+std::u16string CMPSession::GetSelectedFile()
+{
+    m_playlistIndex = m_selected;
+    if (m_selected < 0 || m_selected >= static_cast<int>(m_playlist.size()))
+        return std::u16string();
+    return m_playlist[static_cast<size_t>(m_selected)];
+}
+
+std::u16string CMPSession::GetNextFile()
+{
+    if (m_playlist.empty())
+        return std::u16string();
+    const int n = static_cast<int>(m_playlist.size());
+    m_playlistIndex = m_ctrl.m_shuffle ? std::rand() % n : (m_playlistIndex + 1) % n;
+    if (m_playlistIndex < 0)
+        m_playlistIndex = 0;
+    return m_playlist[static_cast<size_t>(m_playlistIndex)];
+}
+
+void CMPSession::DeleteFile(int aIndex)
+{
+    if (aIndex < 0 || aIndex >= static_cast<int>(m_playlist.size()))
+        return;
+    const std::u16string path = m_playlist[static_cast<size_t>(aIndex)];
+    if (m_fileMgr)
+        m_fileMgr->UnShareFile(path);
+    SendShareFilePdu(0, 0, path, 0, 0, m_own.GetUserId().GetBuffer(), CQuenSID());
+    m_playlist.erase(m_playlist.begin() + aIndex);
+    if (m_list != nullptr)
+        ::SendMessageW(m_list, LVM_DELETEITEM, static_cast<WPARAM>(aIndex), 0);
+    if (m_selected >= static_cast<int>(m_playlist.size()))
+        m_selected = static_cast<int>(m_playlist.size()) - 1;
+}
+
+void CMPSession::ClearFileList()
+{
+    m_playlist.clear();
+    m_selected = -1;
+    if (m_list != nullptr)
+        ::SendMessageW(m_list, LVM_DELETEALLITEMS, 0, 0);
+    m_ctrl.EnablePlayButtons(FALSE);
+}
+
+int CMPSession::GetPlayInfo(int& aPosition, int& aDuration, std::u16string& aTitle, int& aMode)
+{
+    if (m_status == STATUS_RUNNING || m_status == STATUS_PAUSED) {
+        if (IsSwf()) {
+            aPosition = m_render != nullptr ? m_render->GetFlashCurrentFrame() : 0;
+            aDuration = m_render != nullptr ? m_render->GetFlashTotalFrames() : 0;
+            aMode = 1;
+        } else {
+            aPosition = static_cast<int>(m_media.hasVideo ? m_videoPosition : m_media.hasAudio ? m_audioPosition : 0);
+            aDuration = m_media.duration;
+            aMode = 0;
+        }
+        if (m_status == STATUS_RUNNING) {
+            aTitle = Format(MPLoadString(6103), ShownName(m_filePath));
+        } else if (IsOwner() || m_pausedByOwner) {
+            aTitle = MPLoadString(6254);
+        } else {
+            int percent = IsSwf() ? (m_fileMgr ? m_fileMgr->GetDownLoadFileRatio(m_filePath) : 0)
+                                  : static_cast<int>(std::min<DWORD>(m_bufferedAudio * 100 / kMPStartAudioFrames, 100));
+            aTitle = Format(MPLoadString(6002), Number(percent));
+        }
+        return 1;
+    }
+    if (m_message.empty())
+        return 0;
+    aTitle = m_message;
+    aMode = 2;
+    return 1;
+}

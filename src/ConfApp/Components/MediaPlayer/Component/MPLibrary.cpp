@@ -1,0 +1,121 @@
+// The library's entry points and its start-up: the resource library beside it, or no load at all.
+#include "CMPSession.h"
+#include "KwControls.h"
+#include "KwLog.h"
+#include "KwPlatformFiles.h"
+#include "KwPlatformModules.h"
+
+namespace {
+
+constexpr DWORD kMaxOwnPath = 259;
+
+struct CMPLibraryState
+{
+    KwAtl::CAppModule* m_pModule = nullptr;
+    HMODULE m_hResources = nullptr;
+};
+
+CMPLibraryState& State()
+{
+    static CMPLibraryState state;
+    return state;
+}
+
+BOOL MPStartUp(HINSTANCE aSelf, const char* aOwnPath)
+{
+    CMPLibraryState& state = State();
+    if (state.m_pModule != nullptr)
+        return TRUE;
+    state.m_pModule = new KwAtl::CAppModule;
+    state.m_pModule->Init(nullptr, aSelf);
+    // Beside this library, not in the current folder: a folder the user happens to be in may hold anything.
+    state.m_hResources = KwPlatformLoadLibraryBeside(aOwnPath, "kwcomptres.dll");
+    if (state.m_hResources == nullptr) {
+        KW_ERROR_TRACE("MediaPlayer::MPStartUp, no kwcomptres beside " << (aOwnPath != nullptr ? aOwnPath : ""));
+        state.m_pModule->Term();
+        delete state.m_pModule;
+        state.m_pModule = nullptr;
+        return FALSE;
+    }
+    state.m_pModule->SetResourceInstance(state.m_hResources);
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
+    return TRUE;
+}
+
+__attribute__((constructor)) void MPProcessAttach()
+{
+    HMODULE self = KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&MPProcessAttach));
+    char path[kMaxOwnPath + 1] = {};
+    GetModuleFileNameA(self, path, kMaxOwnPath + 1);
+    if (!MPStartUp(self, path))
+        KwPlatformModuleAttachFailed("kwmp");
+}
+
+__attribute__((destructor)) void MPProcessDetach()
+{
+    CMPLibraryState& state = State();
+    if (state.m_pModule == nullptr)
+        return;
+    if (state.m_hResources != nullptr) {
+        FreeLibrary(state.m_hResources);
+        state.m_hResources = nullptr;
+    }
+    state.m_pModule->SetResourceInstance(nullptr);
+    state.m_pModule->Term();
+    delete state.m_pModule;
+    state.m_pModule = nullptr;
+}
+
+} // namespace
+
+HINSTANCE MPResourceInstance()
+{
+    return State().m_hResources;
+}
+
+std::u16string MPLoadString(UINT aId)
+{
+    WCHAR text[512] = {};
+    HINSTANCE resources = MPResourceInstance();
+    if (resources == nullptr || LoadStringW(resources, aId, text, static_cast<int>(std::size(text))) <= 0)
+        return std::u16string();
+    return text;
+}
+
+KW_COMPONENT_ENTRY DWORD_PTR VTNewInstance(HWND aParent, int)
+{
+    KW_INFO_TRACE("MediaPlayer::VTNewInstance, ParentWnd = " << static_cast<const void*>(aParent));
+    CMPSession* session = new (std::nothrow) CMPSession;
+    if (session == nullptr)
+        return 0;
+    if (session->Create(aParent) == nullptr) {
+        KW_INFO_TRACE("MediaPlayer::VTNewInstance, Create Wnd Error = " << GetLastError());
+        delete session;
+        return 0;
+    }
+    RECT client{};
+    if (aParent != nullptr && ::GetClientRect(aParent, &client))
+        ::MoveWindow(session->m_hWnd, 0, 0, client.right - client.left, client.bottom - client.top, TRUE);
+    ::ShowWindow(session->m_hWnd, SW_SHOW);
+    return reinterpret_cast<DWORD_PTR>(session);
+}
+
+KW_COMPONENT_ENTRY void VTDeleteInstance(DWORD_PTR aInstance)
+{
+    KW_INFO_TRACE("MediaPlayer::VTDeleteInstance, Handle = " << reinterpret_cast<const void*>(aInstance));
+    if (aInstance == 0)
+        return;
+    CMPSession* session = reinterpret_cast<CMPSession*>(aInstance);
+    if (session->m_hWnd != nullptr && ::IsWindow(session->m_hWnd))
+        ::DestroyWindow(session->m_hWnd);
+    delete session;
+}
+
+KW_COMPONENT_ENTRY IComponentBase* VTGetComponentBase(DWORD_PTR aInstance)
+{
+    KW_INFO_TRACE("MediaPlayer::VTGetComponentBase, Handle = " << reinterpret_cast<const void*>(aInstance));
+    if (aInstance == 0)
+        return nullptr;
+    return static_cast<IComponentBase*>(reinterpret_cast<CMPSession*>(aInstance));
+}
