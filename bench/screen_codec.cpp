@@ -1,8 +1,8 @@
-// Frames of a 1920 x 1080 desktop as the capture reports them (changed areas on its 32-pixel grid): a 400 x 300
-// window moving 12 x 6 pixels a frame, and a 1200 x 704 text area scrolling a 16-pixel line a frame. Each frame's
-// rectangles are coded by the engine, by zlib (levels 1 and 6, the rectangles' raw rows) and by libpng (each
-// rectangle an RGB picture with libpng's default filters and level). Counters: bytes a frame. The last benchmark
-// runs presenter to viewer (code, cut into units, put together and decode) and gives frames a second.
+// Frames of a 1920 x 1080 desktop as the capture reports them (its changed 32-pixel blocks, neighbours in a row as
+// one rectangle): a 400 x 300 window moving 12 x 6 pixels a frame, and a 1200 x 704 text area scrolling a 16-pixel
+// line a frame. Each frame's rectangles are coded by the engine, by zlib (levels 1 and 6, the rectangles' raw rows)
+// and by libpng (each rectangle an RGB picture with libpng's default filters and level). Counters: bytes a frame.
+// The last benchmark runs presenter to viewer (code, cut into units, put together and decode): frames a second.
 #include <benchmark/benchmark.h>
 #include <png.h>
 #include <zlib.h>
@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <vector>
 
@@ -61,12 +62,11 @@ public:
             if (m_Y < 0 || m_Y + 300 > kHeight)
                 m_Dy = -m_Dy, m_Y += 2 * m_Dy;
             DrawWindow();
-            m_Rects.push_back(Grid(old));
-            m_Rects.push_back(Grid(Window()));
+            Blocks({old, Window()});
         } else {
             ++m_Scroll;
             DrawText();
-            m_Rects.push_back(Grid({300, 200, 1500, 904}));
+            Blocks({{300, 200, 1500, 904}});
         }
         return m_Rects;
     }
@@ -82,10 +82,25 @@ private:
         return 0x00204060u + static_cast<uint32_t>((aY / 90) * 0x000203) + static_cast<uint32_t>((aX / 160) * 0x010000);
     }
     RECT Window() const { return {m_X, m_Y, m_X + 400, m_Y + 300}; }
-    static RECT Grid(RECT aRect)
+    // The changed 32-pixel blocks, those of a block row that touch as one rectangle, as the capture reports them.
+    void Blocks(std::initializer_list<RECT> aChanged)
     {
-        return {aRect.left / 32 * 32, aRect.top / 32 * 32, std::min(kWidth, (aRect.right + 31) / 32 * 32),
-                std::min(kHeight, (aRect.bottom + 31) / 32 * 32)};
+        constexpr int across = kWidth / 32, down = (kHeight + 31) / 32;
+        std::vector<uint8_t> mark(static_cast<size_t>(across) * down, 0);
+        for (const RECT& r : aChanged)
+            for (int by = r.top / 32; by < (r.bottom + 31) / 32 && by < down; ++by)
+                for (int bx = r.left / 32; bx < (r.right + 31) / 32 && bx < across; ++bx)
+                    mark[static_cast<size_t>(by) * across + bx] = 1;
+        for (int by = 0; by < down; ++by)
+            for (int bx = 0; bx < across; ++bx) {
+                if (!mark[static_cast<size_t>(by) * across + bx])
+                    continue;
+                int end = bx;
+                while (end < across && mark[static_cast<size_t>(by) * across + end])
+                    ++end;
+                m_Rects.push_back({bx * 32, by * 32, end * 32, std::min(kHeight, (by + 1) * 32)});
+                bx = end;
+            }
     }
     void Glyphs(int aLeft, int aTop, int aRight, int aBottom, int aFirstLine)
     {

@@ -91,6 +91,14 @@ inline uint8_t Predict(int aA, int aB, int aC)
     return static_cast<uint8_t>(aA + aB - aC);
 }
 
+// A pixel's residuals with green's taken from blue's and red's: the channels of most pictures move together.
+inline void PutResidual(uint8_t* aOut, uint8_t aBlue, uint8_t aGreen, uint8_t aRed)
+{
+    aOut[0] = static_cast<uint8_t>(aBlue - aGreen);
+    aOut[1] = aGreen;
+    aOut[2] = static_cast<uint8_t>(aRed - aGreen);
+}
+
 z_stream* Stream(void* aStream)
 {
     return static_cast<z_stream*>(aStream);
@@ -215,7 +223,7 @@ int CKwScreenEncoder::Encode(const uint8_t* aPixels, int aWidth, int aHeight, si
     }
     if (m_Stream == nullptr) {
         auto* stream = new z_stream{};
-        if (deflateInit(stream, aLevel) != Z_OK) {
+        if (deflateInit2(stream, aLevel, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
             delete stream;
             KW_ERROR_TRACE("CKwScreenEncoder::Encode, deflateInit failed");
             return KW_SCREEN_ERR_BAD_UNIT;
@@ -275,15 +283,18 @@ void CKwScreenEncoder::EncodeTile(const uint8_t* aPixels, size_t aStride, int aX
     m_Head.push_back(static_cast<uint8_t>(aH - 1));
     const uint8_t* first = aPixels + static_cast<size_t>(aY) * aStride;
 
-    // One pass: the colour runs (raster order over the tile) and the first colours, up to one past the palette.
+    // One pass: the colour runs (raster order over the tile) and the first colours, up to one past the palette. It
+    // stops once neither runs nor a palette can serve: the pixels are then predicted.
+    const uint32_t area = static_cast<uint32_t>(aW) * static_cast<uint32_t>(aH);
+    const uint32_t mostRuns = area / 64;
     uint32_t palette[kMaxPalette + 1];
     int colours = 0;
     uint32_t runs = 0;
     uint32_t previous = Pixel(first, aX) ^ 1;
-    for (int j = 0; j < aH; ++j) {
-        const uint8_t* row = first + static_cast<size_t>(j) * aStride;
+    for (int j = 0; j < aH && (colours <= kMaxPalette || runs <= mostRuns); ++j) {
+        const uint8_t* row = first + static_cast<size_t>(j) * aStride + static_cast<size_t>(aX) * 4;
         for (int i = 0; i < aW; ++i) {
-            const uint32_t p = Pixel(row, aX + i);
+            const uint32_t p = Pixel(row, i);
             if (p == previous)
                 continue;
             previous = p;
@@ -297,14 +308,13 @@ void CKwScreenEncoder::EncodeTile(const uint8_t* aPixels, size_t aStride, int aX
             }
         }
     }
-    const uint32_t area = static_cast<uint32_t>(aW) * static_cast<uint32_t>(aH);
     if (colours == 1) {
         m_Head.push_back(kSolid);
         Put24(m_Head, palette[0]);
         return;
     }
     // Runs when they are few: a flat area costs no deflate time.
-    if (runs * 64 <= area) {
+    if (runs <= mostRuns) {
         m_Head.push_back(kRuns);
         Put16(m_Head, runs);
         uint32_t colour = Pixel(first, aX), length = 0;
@@ -351,19 +361,33 @@ void CKwScreenEncoder::EncodeTile(const uint8_t* aPixels, size_t aStride, int aX
         return;
     }
     m_Head.push_back(kPredicted);
-    size_t at = m_Body.size();
+    const size_t at = m_Body.size();
     m_Body.resize(at + static_cast<size_t>(area) * 3);
     uint8_t* out = m_Body.data() + at;
     for (int j = 0; j < aH; ++j) {
         const uint8_t* row = first + static_cast<size_t>(j) * aStride + static_cast<size_t>(aX) * 4;
-        const uint8_t* up = j > 0 ? row - aStride : nullptr;
-        for (int i = 0; i < aW; ++i) {
-            for (int c = 0; c < 3; ++c) {
-                const int a = i > 0 ? row[(i - 1) * 4 + c] : 0;
-                const int b = up != nullptr ? up[i * 4 + c] : 0;
-                const int cc = (up != nullptr && i > 0) ? up[(i - 1) * 4 + c] : 0;
-                *out++ = static_cast<uint8_t>(row[i * 4 + c] - Predict(a, b, cc));
+        if (j == 0) {
+            // Nothing above: each pixel is predicted by its left neighbour.
+            int a0 = 0, a1 = 0, a2 = 0;
+            for (int i = 0; i < aW; ++i, out += 3) {
+                const uint8_t* p = row + i * 4;
+                PutResidual(out, static_cast<uint8_t>(p[0] - a0), static_cast<uint8_t>(p[1] - a1),
+                            static_cast<uint8_t>(p[2] - a2));
+                a0 = p[0], a1 = p[1], a2 = p[2];
             }
+            continue;
+        }
+        const uint8_t* up = row - aStride;
+        // The first pixel of a row: by the one above.
+        PutResidual(out, static_cast<uint8_t>(row[0] - up[0]), static_cast<uint8_t>(row[1] - up[1]),
+                    static_cast<uint8_t>(row[2] - up[2]));
+        out += 3;
+        for (int i = 1; i < aW; ++i, out += 3) {
+            const uint8_t* p = row + i * 4;
+            const uint8_t* u = up + i * 4;
+            PutResidual(out, static_cast<uint8_t>(p[0] - Predict(p[-4], u[0], u[-4])),
+                        static_cast<uint8_t>(p[1] - Predict(p[-3], u[1], u[-3])),
+                        static_cast<uint8_t>(p[2] - Predict(p[-2], u[2], u[-2])));
         }
     }
 }
@@ -461,7 +485,7 @@ int CKwScreenDecoder::Decode(const uint8_t* aFrame, size_t aLength, uint8_t* aPi
 
     if (m_Stream == nullptr) {
         auto* stream = new z_stream{};
-        if (inflateInit(stream) != Z_OK) {
+        if (inflateInit2(stream, -15) != Z_OK) {
             delete stream;
             return LogBad("inflateInit failed");
         }
@@ -538,12 +562,15 @@ int CKwScreenDecoder::Decode(const uint8_t* aFrame, size_t aLength, uint8_t* aPi
             for (int j = 0; j < ht; ++j) {
                 uint8_t* row = rowAt(y + j) + static_cast<size_t>(x) * 4;
                 const uint8_t* up = j > 0 ? rowAt(y + j - 1) + static_cast<size_t>(x) * 4 : nullptr;
-                for (int i = 0; i < w; ++i) {
+                for (int i = 0; i < w; ++i, in += 3) {
+                    const uint8_t green = in[1];
+                    const uint8_t residual[3] = {static_cast<uint8_t>(in[0] + green), green,
+                                                 static_cast<uint8_t>(in[2] + green)};
                     for (int c = 0; c < 3; ++c) {
                         const int a = i > 0 ? row[(i - 1) * 4 + c] : 0;
                         const int b = up != nullptr ? up[i * 4 + c] : 0;
                         const int cc = (up != nullptr && i > 0) ? up[(i - 1) * 4 + c] : 0;
-                        row[i * 4 + c] = static_cast<uint8_t>(*in++ + Predict(a, b, cc));
+                        row[i * 4 + c] = static_cast<uint8_t>(residual[c] + Predict(a, b, cc));
                     }
                     row[i * 4 + 3] = 0;
                 }

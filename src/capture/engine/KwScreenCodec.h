@@ -2,8 +2,9 @@
 // The screen codec and the layout of the engine's units.
 //
 // A frame is a list of tiles (at most 64 x 64 pixels of the picture), each coded as one colour, colour runs, a
-// palette of at most 16 colours, or 24-bit pixels through a median-edge predictor. Palette indices and predictor
-// residuals of all tiles go into one deflate stream at the end of the frame. Pixels are 32-bit 0x00RRGGBB; the top
+// palette of at most 16 colours, or 24-bit pixels through a median-edge predictor (green's residual taken from blue's
+// and red's). Palette indices and predictor residuals of all tiles go into one raw deflate stream at the end of the
+// frame. Pixels are 32-bit 0x00RRGGBB; the top
 // byte is not carried (it decodes as 0).
 //
 // Units (little-endian):

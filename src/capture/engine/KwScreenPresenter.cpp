@@ -168,8 +168,10 @@ int CKwVideoEngineShare::AddProcess(DWORD aProcessId)
     std::lock_guard<std::mutex> guard(m_Lock);
     if (std::find(m_Processes.begin(), m_Processes.end(), aProcessId) == m_Processes.end())
         m_Processes.push_back(aProcessId);
-    if (m_Begun && m_Frame != nullptr)
+    if (m_Begun && m_Frame != nullptr) {
         TakeArea(SharedArea());
+        SendFrame();
+    }
     return 0;
 }
 
@@ -177,6 +179,10 @@ int CKwVideoEngineShare::RemoveProcess(DWORD aProcessId)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Processes.erase(std::remove(m_Processes.begin(), m_Processes.end(), aProcessId), m_Processes.end());
+    if (m_Begun && m_Frame != nullptr) {
+        TakeArea(SharedArea());
+        SendFrame();
+    }
     return 0;
 }
 

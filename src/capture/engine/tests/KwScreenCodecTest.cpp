@@ -309,9 +309,17 @@ TEST(ScreenCodecTest, HandMadeTilesOutOfBoundsAreRefused)
     auto frame = [](uint8_t aMode, std::vector<uint8_t> aData, std::vector<uint8_t> aBody) {
         std::vector<uint8_t> f = {1, 1, 8, 0, 8, 0, 1, 0, 0, 0, 0, 0, 0, 0, 7, 7, aMode};
         f.insert(f.end(), aData.begin(), aData.end());
+        // A raw deflate stream, as the coder writes it.
         std::vector<uint8_t> deflated(64 + aBody.size() * 2);
-        uLongf n = deflated.size();
-        compress(deflated.data(), &n, aBody.data(), aBody.size());
+        z_stream z{};
+        deflateInit2(&z, 1, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY);
+        z.next_in = aBody.data();
+        z.avail_in = static_cast<uInt>(aBody.size());
+        z.next_out = deflated.data();
+        z.avail_out = static_cast<uInt>(deflated.size());
+        deflate(&z, Z_FINISH);
+        const size_t n = deflated.size() - z.avail_out;
+        deflateEnd(&z);
         const uint32_t length = static_cast<uint32_t>(n);
         for (int i = 0; i < 4; ++i)
             f.push_back(static_cast<uint8_t>(length >> (8 * i)));
@@ -371,7 +379,9 @@ TEST(ScreenCodecTest, RandomlyDamagedFramesNeverReachOutsideThePicture)
         ASSERT_TRUE(rv == KW_SCREEN_OK || rv == KW_SCREEN_ERR_BAD_UNIT);
         refused += rv != KW_SCREEN_OK;
     }
-    EXPECT_GT(refused, 1500);
+    // Flips in the tiles' heads are refused; in the deflate data they may decode to other pixels (the session
+    // carries the frame intact, so it has no check of its own).
+    EXPECT_GT(refused, 100);
 }
 
 } // namespace

@@ -14,6 +14,8 @@
 #include "KwScreenCodec.h"
 #include "KwTestPump.h"
 #include "KwTestSessionBus.h"
+#include "KwUserWindows.h"
+#include "Region.h"
 
 namespace {
 
@@ -304,6 +306,71 @@ TEST_F(ScreenEngineTest, BadUnitsAreRefusedAndThePictureKept)
     Driver().Report({0, 0, 100, 100});
     Deliver();
     EXPECT_EQ("", Compare());
+}
+
+// Sharing processes: only their visible windows are shown, the rest of the screen black; what a window of another
+// process covers is not shown; a window that moves takes the shown area with it.
+TEST_F(ScreenEngineTest, SharedProcessesShowTheirVisibleWindowsAndTheRestIsBlack)
+{
+    const char* cls = "KwScreenEngineOther";
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = cls;
+    RegisterClassA(&wc);
+    auto make = [cls](RECT aRect, DWORD aProcess) {
+        HWND w = CreateWindowExA(0, cls, "", WS_POPUP | WS_VISIBLE, aRect.left, aRect.top, aRect.right - aRect.left,
+                                 aRect.bottom - aRect.top, nullptr, nullptr, nullptr, nullptr);
+        KwPlatformSetWindowProcessId(w, aProcess);
+        return w;
+    };
+    HWND editor = make({20, 20, 220, 140}, 4242);
+    HWND tool = make({300, 150, 400, 230}, 4242);
+    HWND other = make({100, 60, 250, 160}, 5151); // above the editor's right part
+    ASSERT_EQ(0, m_Share->Begin(IVideoEngineShare::CAPTURE_PROCESSES, &m_ShareSink, 37, 15));
+    ASSERT_EQ(0, m_Share->AddProcess(4242));
+    Deliver();
+    auto expectShown = [&](std::vector<RECT> aShown, const char* aWhen) {
+        CRegion shown;
+        for (const RECT& r : aShown)
+            shown.AddRect(r);
+        ASSERT_TRUE(m_Browse->HasPicture()) << aWhen;
+        std::vector<BYTE> dib(static_cast<size_t>(kWidth) * kHeight * 4);
+        DWORD delivered = 0;
+        m_Browse->CopyPicture(dib.data(), static_cast<DWORD>(dib.size()), &delivered);
+        ASSERT_EQ(dib.size(), delivered);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                uint32_t screen, seen;
+                std::memcpy(&screen, Driver().m_Screen.data() + static_cast<size_t>(y) * Driver().m_Row + x * 4, 4);
+                std::memcpy(&seen, dib.data() + (static_cast<size_t>(kHeight - 1 - y) * kWidth + x) * 4, 4);
+                const bool inside = !shown.Intersect(CRegion(RECT{x, y, x + 1, y + 1})).IsEmpty();
+                wrong += seen != (inside ? (screen & 0xFFFFFF) : 0u);
+            }
+        EXPECT_EQ(0, wrong) << aWhen;
+    };
+    expectShown({{20, 20, 220, 60}, {20, 60, 100, 140}, {300, 150, 400, 230}}, "after AddProcess");
+    const int32_t inEditor[2] = {30, 30}, underOther[2] = {150, 100}, outside[2] = {450, 250};
+    EXPECT_EQ(1, m_Share->IsPointShared(inEditor));
+    EXPECT_EQ(0, m_Share->IsPointShared(underOther));
+    EXPECT_EQ(0, m_Share->IsPointShared(outside));
+    EXPECT_EQ(1, m_Share->IsWindowShared(tool));
+    EXPECT_EQ(0, m_Share->IsWindowShared(other));
+
+    // The tool window moves: its old place turns black at the next round, its new one is shown.
+    MoveWindow(tool, 320, 40, 100, 80, FALSE);
+    PaintRandom({0, 0, 10, 10});
+    Driver().Report({0, 0, 10, 10});
+    Deliver();
+    expectShown({{20, 20, 220, 60}, {20, 60, 100, 140}, {320, 40, 420, 120}}, "after the move");
+
+    // The other program's window goes: the editor's right part shows.
+    DestroyWindow(other);
+    Driver().Report({0, 0, 1, 1});
+    Deliver();
+    expectShown({{20, 20, 220, 140}, {320, 40, 420, 120}}, "after the other window went");
+    DestroyWindow(editor);
+    DestroyWindow(tool);
 }
 
 } // namespace
