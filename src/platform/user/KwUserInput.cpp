@@ -1,5 +1,7 @@
 #include "KwUserInput.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -614,9 +616,84 @@ BOOL GetCursorPos(LPPOINT aPoint)
     return TRUE;
 }
 
+namespace {
+
+// On a display the action is the display's; headless (or without XTest) the layer's own.
+BOOL InjectMouseAnywhere(UINT aAction, LONG aX, LONG aY, int aWheel)
+{
+    const KwPlatformPresenter* presenter = KwPlatformPresenterOn();
+    if (presenter != nullptr && presenter->m_FakeMouse != nullptr && presenter->m_FakeMouse(aAction, aX, aY, aWheel))
+        return TRUE;
+    return KwPlatformInjectMouse(aAction, aX, aY, aWheel);
+}
+
+BOOL InjectKeyAnywhere(UINT aVirtualKey, bool aDown)
+{
+    const KwPlatformPresenter* presenter = KwPlatformPresenterOn();
+    if (presenter != nullptr && presenter->m_FakeKey != nullptr && presenter->m_FakeKey(aVirtualKey, aDown))
+        return TRUE;
+    return KwPlatformInjectKey(aVirtualKey, aDown);
+}
+
+} // namespace
+
 BOOL SetCursorPos(int aX, int aY)
 {
+    // The display's pointer follows; the layer's moves at once either way.
+    const KwPlatformPresenter* presenter = KwPlatformPresenterOn();
+    if (presenter != nullptr && presenter->m_FakeMouse != nullptr)
+        presenter->m_FakeMouse(KW_MOUSE_MOVE, aX, aY, 0);
     return KwPlatformInjectMouse(KW_MOUSE_MOVE, aX, aY);
+}
+
+UINT SendInput(UINT aCount, LPINPUT aInputs, int aSize)
+{
+    if (aInputs == nullptr || aSize != static_cast<int>(sizeof(INPUT))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    UINT done = 0;
+    for (UINT i = 0; i < aCount; ++i, ++done) {
+        const INPUT& in = aInputs[i];
+        if (in.type == INPUT_KEYBOARD) {
+            if (!InjectKeyAnywhere(in.ki.wVk, (in.ki.dwFlags & KEYEVENTF_KEYUP) == 0))
+                break;
+            continue;
+        }
+        if (in.type != INPUT_MOUSE) {
+            SetLastError(ERROR_INVALID_PARAMETER);
+            break;
+        }
+        const MOUSEINPUT& m = in.mi;
+        POINT at;
+        GetCursorPos(&at);
+        if (m.dwFlags & MOUSEEVENTF_MOVE) {
+            if (m.dwFlags & MOUSEEVENTF_ABSOLUTE) {
+                // 64-bit: a peer's value out of range must not wrap.
+                const int64_t w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+                at.x = static_cast<LONG>(std::clamp<int64_t>(static_cast<int64_t>(m.dx) * w / 65536, 0, w - 1));
+                at.y = static_cast<LONG>(std::clamp<int64_t>(static_cast<int64_t>(m.dy) * h / 65536, 0, h - 1));
+            } else {
+                at.x = static_cast<LONG>(std::clamp<int64_t>(static_cast<int64_t>(at.x) + m.dx, INT16_MIN, INT16_MAX));
+                at.y = static_cast<LONG>(std::clamp<int64_t>(static_cast<int64_t>(at.y) + m.dy, INT16_MIN, INT16_MAX));
+            }
+            InjectMouseAnywhere(KW_MOUSE_MOVE, at.x, at.y, 0);
+        }
+        static const struct
+        {
+            DWORD flag;
+            UINT action;
+        } kButtons[] = {{MOUSEEVENTF_LEFTDOWN, KW_MOUSE_LEFT_DOWN},     {MOUSEEVENTF_LEFTUP, KW_MOUSE_LEFT_UP},
+                        {MOUSEEVENTF_RIGHTDOWN, KW_MOUSE_RIGHT_DOWN},   {MOUSEEVENTF_RIGHTUP, KW_MOUSE_RIGHT_UP},
+                        {MOUSEEVENTF_MIDDLEDOWN, KW_MOUSE_MIDDLE_DOWN}, {MOUSEEVENTF_MIDDLEUP, KW_MOUSE_MIDDLE_UP}};
+        for (const auto& b : kButtons) {
+            if (m.dwFlags & b.flag)
+                InjectMouseAnywhere(b.action, at.x, at.y, 0);
+        }
+        if (m.dwFlags & MOUSEEVENTF_WHEEL)
+            InjectMouseAnywhere(KW_MOUSE_WHEEL, at.x, at.y, static_cast<int>(static_cast<int32_t>(m.mouseData)));
+    }
+    return done;
 }
 
 DWORD GetMessagePos()

@@ -92,6 +92,49 @@
 #define WM_NCMBUTTONDBLCLK 0x00A9u
 #define WHEEL_DELTA 120
 
+#define INPUT_MOUSE 0u
+#define INPUT_KEYBOARD 1u
+#define MOUSEEVENTF_MOVE 0x0001u
+#define MOUSEEVENTF_LEFTDOWN 0x0002u
+#define MOUSEEVENTF_LEFTUP 0x0004u
+#define MOUSEEVENTF_RIGHTDOWN 0x0008u
+#define MOUSEEVENTF_RIGHTUP 0x0010u
+#define MOUSEEVENTF_MIDDLEDOWN 0x0020u
+#define MOUSEEVENTF_MIDDLEUP 0x0040u
+#define MOUSEEVENTF_WHEEL 0x0800u
+#define MOUSEEVENTF_ABSOLUTE 0x8000u
+#define KEYEVENTF_KEYUP 0x0002u
+
+struct MOUSEINPUT
+{
+    LONG dx;
+    LONG dy;
+    DWORD mouseData; // MOUSEEVENTF_WHEEL: the signed distance
+    DWORD dwFlags;
+    DWORD time;
+    ULONG_PTR dwExtraInfo;
+};
+
+struct KEYBDINPUT
+{
+    WORD wVk;
+    WORD wScan;
+    DWORD dwFlags;
+    DWORD time;
+    ULONG_PTR dwExtraInfo;
+};
+
+struct INPUT
+{
+    DWORD type;
+    union
+    {
+        MOUSEINPUT mi;
+        KEYBDINPUT ki;
+    };
+};
+typedef INPUT* LPINPUT;
+
 #define IDC_ARROW MAKEINTRESOURCEA(32512)
 #define IDC_IBEAM MAKEINTRESOURCEA(32513)
 #define IDC_WAIT MAKEINTRESOURCEA(32514)
@@ -125,8 +168,13 @@ KW_USER_EXPORT BOOL GetKeyboardState(BYTE* aState); // 256 bytes
 
 KW_USER_EXPORT BOOL TrackMouseEvent(LPTRACKMOUSEEVENT aTrack);
 KW_USER_EXPORT BOOL GetCursorPos(LPPOINT aPoint);
-// Moves the pointer as an injected move does.
+// Moves the pointer as an injected move does (on a display, its pointer too).
 KW_USER_EXPORT BOOL SetCursorPos(int aX, int aY);
+// Replays mouse and key records in order: headless through the injection entry, on a display through the display
+// itself (XTest), whose events come back to the layer's windows as a person's would. An absolute move's 0..65535
+// spans the screen; a relative one is in screen points. The count replayed; 0 with ERROR_INVALID_PARAMETER for a
+// record size that is not sizeof(INPUT) or a null array.
+KW_USER_EXPORT UINT SendInput(UINT aCount, LPINPUT aInputs, int aSize);
 // The pointer position (screen points, x low) when the thread's last message was made; here the present one.
 KW_USER_EXPORT DWORD GetMessagePos();
 KW_USER_EXPORT UINT GetDoubleClickTime();

@@ -39,6 +39,10 @@ struct KwPlatformPresenter
     // Takes (aGrab) or lets go of a hot key (MOD_... modifiers, a virtual key) on the whole display, so its press
     // comes to KwPlatformHotKeyPressed whichever program has the keyboard: false when another program holds it.
     bool (*m_HotKey)(UINT aModifiers, UINT aVirtualKey, bool aGrab);
+    // The display's own pointer moves to (aX, aY), or acts where it is (KwPlatformMouseAction), or a key of the
+    // display goes down or up, as a person's would: false when the display cannot (the layer then injects it).
+    bool (*m_FakeMouse)(UINT aAction, LONG aX, LONG aY, int aWheel);
+    bool (*m_FakeKey)(UINT aVirtualKey, bool aDown);
 };
 
 // The presenter registers once, from its library's constructor; the table must outlive the process's use of it.

@@ -42,6 +42,10 @@ const KwPlatformPresenter kPresenter = {
     [](UINT aModifiers, UINT aKey, bool aGrab) {
         return CKwX11Presenter::Instance().GrabHotKey(aModifiers, aKey, aGrab);
     },
+    [](UINT aAction, LONG aX, LONG aY, int aWheel) {
+        return CKwX11Presenter::Instance().FakeMouse(aAction, aX, aY, aWheel);
+    },
+    [](UINT aVirtualKey, bool aDown) { return CKwX11Presenter::Instance().FakeKey(aVirtualKey, aDown); },
 };
 
 __attribute__((constructor)) void RegisterPresenter()

@@ -43,6 +43,10 @@ public:
     // Grabs (or lets go of) a hot key on the root window, with and without Caps Lock and Num Lock: false, with
     // nothing grabbed, when another client holds it (KwX11HotKeys.cpp).
     bool GrabHotKey(UINT aModifiers, UINT aVirtualKey, bool aGrab);
+    // Input made on the display through XTest (KwX11FakeInput.cpp): false without the extension.
+    bool FakeMouse(UINT aAction, LONG aX, LONG aY, int aWheel);
+    bool FakeKey(UINT aVirtualKey, bool aDown);
+    bool HasXTest();
 
     // A look of aThreadId's queue: its windows' damage goes out.
     void Pass(DWORD aThreadId);

@@ -273,6 +273,51 @@ TEST(KwUserInputTest, SetCursorPosMovesLikeAnInjectedMove)
     DestroyWindow(a);
 }
 
+// SendInput headless goes through the injection entry in order: an absolute move spans the screen (a value out
+// of range is held at its edge), a relative one adds to the pointer, then the buttons, the wheel and keys.
+TEST(KwUserInputTest, SendInputReplaysMouseAndKeyRecordsThroughTheInjectionEntry)
+{
+    HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 0, 400, 300});
+    SetFocus(a);
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, 10, 10);
+    Pump();
+    Log().Clear();
+    const LONG w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    INPUT in[6] = {};
+    for (INPUT& i : in)
+        i.type = INPUT_MOUSE;
+    in[0].mi = {(100 * 65536 + w - 1) / w, (50 * 65536 + h - 1) / h, 0, MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0};
+    in[1].mi = {5, -5, 0, MOUSEEVENTF_MOVE | MOUSEEVENTF_RIGHTDOWN, 0, 0};
+    in[2].mi = {0, 0, 0, MOUSEEVENTF_RIGHTUP, 0, 0};
+    in[3].mi = {0, 0, static_cast<DWORD>(-2 * WHEEL_DELTA), MOUSEEVENTF_WHEEL, 0, 0};
+    in[4].type = INPUT_KEYBOARD;
+    in[4].ki = {'Q', 0, 0, 0, 0};
+    in[5].type = INPUT_KEYBOARD;
+    in[5].ki = {'Q', 0, KEYEVENTF_KEYUP, 0, 0};
+    ASSERT_EQ(6u, SendInput(6, in, sizeof(INPUT)));
+    Pump();
+    EXPECT_EQ(Log().Messages(a, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN, WM_KEYUP}),
+              (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN, WM_KEYUP}));
+    for (const CKwLogged& e : Log().All()) {
+        if (e.m_Message == WM_RBUTTONDOWN)
+            EXPECT_EQ(e.m_LParam, MAKELPARAM(105, 45));
+        if (e.m_Message == WM_MOUSEWHEEL)
+            EXPECT_EQ(static_cast<SHORT>(HIWORD(e.m_WParam)), -2 * WHEEL_DELTA);
+        if (e.m_Message == WM_KEYDOWN)
+            EXPECT_EQ(e.m_WParam, static_cast<WPARAM>('Q'));
+    }
+    // Far out of range: held at the screen's edge, not wrapped.
+    in[0].mi = {0x7FFFFFFF, -0x7FFFFFFF, 0, MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0};
+    ASSERT_EQ(1u, SendInput(1, in, sizeof(INPUT)));
+    POINT at{};
+    GetCursorPos(&at);
+    EXPECT_EQ(at.x, w - 1);
+    EXPECT_EQ(at.y, 0);
+    EXPECT_EQ(0u, SendInput(1, in, sizeof(INPUT) + 1));
+    EXPECT_EQ(0u, SendInput(1, nullptr, sizeof(INPUT)));
+    DestroyWindow(a);
+}
+
 TEST(KwUserInputTest, FocusChangesCarryThePartnerWindow)
 {
     HWND top = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 0, 300, 300});

@@ -6,6 +6,7 @@
 #include "KwTestWindowLog.h"
 #include "KwUserDialogs.h"
 #include "KwUserInput.h"
+#include "KwUserSystem.h"
 #include "KwUserWindows.h"
 #include "KwX11Keys.h"
 #include "KwX11TestFixture.h"
@@ -212,6 +213,65 @@ TEST_F(KwX11InputTest, TypingGivesKeysWithShiftAndCharactersOfOtherScripts)
         downs.push_back(k.m_WParam);
     EXPECT_EQ(downs, (std::vector<WPARAM>{'A', VK_SHIFT, 'B'}));
     EXPECT_EQ(GetKeyState(VK_SHIFT) & 0x8000, 0);
+}
+
+// SendInput on a display acts through the display itself (XTest): its pointer lands where it was sent, as xdotool
+// reads it, and the buttons, the wheel and the keys come back to the window as a person's would.
+TEST_F(KwX11InputTest, SendInputActsOnTheDisplay)
+{
+    auto pointerAt = [&](int aX, int aY) {
+        const std::string want = "x:" + std::to_string(aX) + " y:" + std::to_string(aY) + " ";
+        return PumpUntil([&] { return Tool({"xdotool", "getmouselocation"}).find(want) != std::string::npos; }, 10000);
+    };
+    ASSERT_TRUE(SetCursorPos(170, 180));
+    EXPECT_TRUE(pointerAt(170, 180));
+    Log().Clear();
+    auto mouse = [](DWORD aFlags, LONG aX = 0, LONG aY = 0, DWORD aData = 0) {
+        INPUT in{};
+        in.type = INPUT_MOUSE;
+        in.mi.dwFlags = aFlags;
+        in.mi.dx = aX;
+        in.mi.dy = aY;
+        in.mi.mouseData = aData;
+        return in;
+    };
+    auto key = [](WORD aKey, bool aUp) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = aKey;
+        in.ki.dwFlags = aUp ? KEYEVENTF_KEYUP : 0;
+        return in;
+    };
+    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
+    // The first absolute value that lands on point 250, 150.
+    INPUT inputs[] = {
+        mouse(MOUSEEVENTF_RIGHTDOWN),
+        mouse(MOUSEEVENTF_RIGHTUP),
+        mouse(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(-WHEEL_DELTA)),
+        mouse(MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, (250 * 65536 + w - 1) / w, (150 * 65536 + h - 1) / h),
+        mouse(MOUSEEVENTF_LEFTDOWN),
+        mouse(MOUSEEVENTF_LEFTUP),
+        key('K', false),
+        key('K', true)};
+    ASSERT_EQ(8u, SendInput(8, inputs, sizeof(INPUT)));
+    EXPECT_TRUE(PumpUntil([&] { return !Of(WM_KEYUP).empty(); })) << "the key did not come back";
+    EXPECT_TRUE(pointerAt(250, 150));
+    EXPECT_EQ(Log().Messages(m_Window, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_LBUTTONDOWN, WM_LBUTTONUP}),
+              (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_LBUTTONDOWN, WM_LBUTTONUP}));
+    const std::vector<CKwLogged> right = Of(WM_RBUTTONDOWN), wheel = Of(WM_MOUSEWHEEL), left = Of(WM_LBUTTONDOWN);
+    ASSERT_EQ(right.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(right[0].m_LParam), 70); // client points
+    EXPECT_EQ(GET_Y_LPARAM(right[0].m_LParam), 80);
+    ASSERT_EQ(wheel.size(), 1u);
+    EXPECT_EQ(static_cast<SHORT>(HIWORD(wheel[0].m_WParam)), -WHEEL_DELTA);
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(GET_X_LPARAM(left[0].m_LParam), 150);
+    EXPECT_EQ(GET_Y_LPARAM(left[0].m_LParam), 50);
+    const std::vector<CKwLogged> downs = Of(WM_KEYDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].m_WParam, static_cast<WPARAM>('K'));
+    // A record of another size is refused whole.
+    EXPECT_EQ(0u, SendInput(1, inputs, sizeof(INPUT) - 1));
 }
 
 TEST(KwX11KeysTest, KeysymsMapToVirtualKeysOrCharacters)
