@@ -13,3 +13,12 @@ if(TARGET kwtestavdoubles)
                                ${CMAKE_SOURCE_DIR}/src/ConfApp/Components/AV/avComponent/tests)
   endif()
 endif()
+# Resource and channel updates as the session reports them to the video component, over the same doubles.
+if(TARGET kwtestavdoubles)
+  kw_fuzz(av_video_updates SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/av_video_updates_fuzz.cpp
+          LIBS kwav_objects kwtestavdoubles kwmeetctl_objects wideuilib_gdishared_objects)
+  if(TARGET fuzz_av_video_updates)
+    target_include_directories(fuzz_av_video_updates PRIVATE
+                               ${CMAKE_SOURCE_DIR}/src/ConfApp/Components/AV/avComponent/tests)
+  endif()
+endif()

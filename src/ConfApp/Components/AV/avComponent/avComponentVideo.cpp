@@ -279,6 +279,7 @@ void CVideoComponent::OnUserJoinSession(int aResult)
             CreateLocalVideoChannel();
         }
         m_statTimer.Schedule(this, CKwTimeValue(kStatIntervalSeconds, 0), 0);
+        m_statTick = GetTickCount64();
     }
     if (!GetPriviledge(2)) {
         return;
@@ -378,10 +379,9 @@ void CVideoComponent::OnTimer(CKwTimerWrapper* aId)
     if (aId != &m_statTimer) {
         return;
     }
-    // The received bit rates since the last refresh; the counts start again.
-    static DWORD s_lastTick = 0;
-    const DWORD now = timeGetTime();
-    const DWORD elapsed = now - s_lastTick;
+    // The received bit rates since the last refresh (the first since the timer started); the counts start again.
+    const ULONGLONG now = GetTickCount64();
+    const ULONGLONG elapsed = now - m_statTick;
     std::vector<std::pair<DWORD, uint64_t>> rates;
     {
         CKwMutexGuard guard(m_bytesLock);
@@ -392,7 +392,7 @@ void CVideoComponent::OnTimer(CKwTimerWrapper* aId)
             rates.emplace_back(entry.first.GetBuffer(), entry.second * 8 / elapsed);
             entry.second = 0;
         }
-        s_lastTick = now;
+        m_statTick = now;
     }
     for (const auto& rate : rates) {
         if (CVideoPlayWnd* wnd = m_pVideoPresentPanel->FindPlayWnd(rate.first, nullptr, FALSE); wnd != nullptr) {
@@ -785,6 +785,11 @@ int CVideoComponent::AddVideoChannel(const CQuenChannel& aChannel)
     if (aChannel.GetChannelType() != KW_VIDEO_CHANNEL_TYPE) {
         KW_AV_INFO(" CVideoComponent::AddVideoChannel no need to save.");
         return 0;
+    }
+    if (FindChannel(id) != nullptr) {
+        // The rotation's list and the camera list hold the stored record: it is changed, never replaced.
+        KW_AV_WARN(" CVideoComponent::AddVideoChannel channel: " << id.GetBuffer() << " exists, changed instead.");
+        return ModifyVideoChannel(aChannel);
     }
     auto record = std::make_unique<CQuenChannel>(aChannel);
     record->SetChannelWord(0);
@@ -1987,10 +1992,13 @@ int CVideoComponent::HandleVideoCtrlIndication(const CQuenSID& aSender, const CQ
 
 // ---- the panel's commands and queries ----
 
-void CVideoComponent::VideoWndCallBack(VideoWndCmd* aCmd)
+int CVideoComponent::VideoWndCallBack(VideoWndCmd* aCmd)
 {
-    if (aCmd == nullptr || aCmd->m_dwCmd < 3 || aCmd->m_dwCmd > 83) {
-        return;
+    if (aCmd == nullptr) {
+        return 0;
+    }
+    if (aCmd->m_dwCmd < 3 || aCmd->m_dwCmd > 83) {
+        return 1;
     }
     const DWORD code = aCmd->m_dwCmd;
     auto* words = reinterpret_cast<DWORD*>(aCmd->m_dwParam);
@@ -2087,6 +2095,7 @@ void CVideoComponent::VideoWndCallBack(VideoWndCmd* aCmd)
         }
         break;
     }
+    return 1;
 }
 
 DWORD CVideoComponent::AnswerQuery(DWORD aCode, DWORD aIn)

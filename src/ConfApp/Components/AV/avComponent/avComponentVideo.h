@@ -127,7 +127,7 @@ public:
     void OnTimer(CKwTimerWrapper* aId) override;
 
     // tagIVideoPresentWndSink: the panel's commands and queries.
-    void VideoWndCallBack(VideoWndCmd* aCmd) override;
+    int VideoWndCallBack(VideoWndCmd* aCmd) override;
 
     // ISetVideoPanelSink: an own camera changes at once, another's owner is asked; everybody is told.
     void OnSetVideoParam(const VideoCaptureParam* aParam, DWORD aChannelId) override;
@@ -297,6 +297,8 @@ private:
     // The conference window's layout mode the client core last gave (command 18).
     DWORD m_dwWindowsLayout = 0;
     CKwTimerWrapper m_statTimer;
+    // When the bit rates were last refreshed, or the statistics timer started.
+    ULONGLONG m_statTick = 0;
     CKwTimerWrapper m_loopTimer;
     WORD m_nLoopInterval = 0;
     WORD m_nLoopVideoNum = 0;

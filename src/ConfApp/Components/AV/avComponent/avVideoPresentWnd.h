@@ -22,7 +22,8 @@ struct VideoWndCmd
 class tagIVideoPresentWndSink
 {
 public:
-    virtual void VideoWndCallBack(VideoWndCmd* aCmd) = 0;
+    // 0 for a null record, 1 otherwise.
+    virtual int VideoWndCallBack(VideoWndCmd* aCmd) = 0;
 
 protected:
     ~tagIVideoPresentWndSink() = default;

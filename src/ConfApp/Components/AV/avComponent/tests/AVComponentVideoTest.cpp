@@ -222,15 +222,25 @@ TEST_F(AVVideoComponent, ChannelUpdatesKeepTheRecordsAndTheCameraList)
     EXPECT_EQ(m_container.m_cameras[0].m_channel, kAVRemoteCamera);
     EXPECT_EQ(m_container.m_cameras[0].m_name, AVUtf16("Desk"));
 
-    Update(VideoRecord(kAVRemoteCamera, kAVOtherUser, std::string("\x02", 1) + AVUtf16("Door")), UPDATE_TYPE_MODIFY);
-    ASSERT_EQ(m_container.m_cameras.size(), 2u);
-    EXPECT_EQ(m_container.m_cameras[1].m_kind, 2);
-    EXPECT_EQ(m_container.m_cameras[1].m_name, AVUtf16("Door"));
-
+    // A second addition of a known channel changes it: one record and one camera stay, the rotation's list too.
+    for (const auto& change : {std::pair<CUpdateType, const char*>{UPDATE_TYPE_MODIFY, "Door"},
+                               std::pair<CUpdateType, const char*>{UPDATE_TYPE_ADD, "Gate"}}) {
+        SCOPED_TRACE(change.second);
+        m_container.m_cameras.clear();
+        Update(VideoRecord(kAVRemoteCamera, kAVOtherUser, std::string("\x02", 1) + AVUtf16(change.second)),
+               change.first);
+        ASSERT_EQ(m_container.m_cameras.size(), 1u);
+        EXPECT_EQ(m_container.m_cameras[0].m_kind, 2);
+        EXPECT_EQ(m_container.m_cameras[0].m_name, AVUtf16(change.second));
+        EXPECT_EQ(component.VideoUsers().at(CQuenSID(kAVOtherUser)).size(), 1u);
+        ASSERT_EQ(component.LoopChannels().size(), 1u);
+        EXPECT_EQ(component.LoopChannels()[0], component.FindChannel(CQuenSID(kAVRemoteCamera)));
+    }
+    m_container.m_cameras.clear();
     Update(VideoRecord(kAVRemoteCamera, kAVOtherUser), UPDATE_TYPE_REMOVE);
     EXPECT_TRUE(component.Channels().empty());
-    ASSERT_EQ(m_container.m_cameras.size(), 3u);
-    EXPECT_EQ(m_container.m_cameras[2].m_kind, 1);
+    ASSERT_EQ(m_container.m_cameras.size(), 1u);
+    EXPECT_EQ(m_container.m_cameras[0].m_kind, 1);
     EXPECT_EQ(component.FindCamChannel(CQuenSID(kAVOtherUser), CQuenSID(0)), nullptr);
     EXPECT_EQ(component.VideoUsers().count(CQuenSID(kAVOtherUser)), 1u) << "the user's list stays, empty";
 }
@@ -326,6 +336,136 @@ TEST_F(AVVideoComponent, TheHostsMustViewRulesBindAndReleaseTheParticipant)
     Update(VideoRecord(kAVRemoteCamera, kAVOtherUser, std::string("\x01", 1), 0), UPDATE_TYPE_MODIFY);
     EXPECT_EQ(m_container.CommandsOf(KW_VIDEO_CMD_SYNC).back().m_words, std::vector<DWORD>{0});
     EXPECT_EQ(component.FindChannel(CQuenSID(kAVRemoteCamera))->GetChannelWord() & av_Channel_mustsub, 0u);
+}
+
+// The host's settings as session resources, as the host and as an attendee apply them: the loop windows, the
+// synchronised view with AV command 17, a change of a type never added refused, the gateway's new channel put on
+// before the old one is taken off, and types and kinds that are not the video's passed over.
+TEST_F(AVVideoComponent, TheVideoResourcesApplyTheHostsSettings)
+{
+    constexpr DWORD kCamA = kAVLocalCamera;
+    constexpr DWORD kCamB = kAVLocalCamera + 1;
+    const std::string a = std::to_string(kCamA);
+    const std::string b = std::to_string(kCamB);
+    const struct
+    {
+        const char* m_name;
+        CUpdateType m_kind;
+        DWORD m_type;
+        DWORD m_value;
+        int m_hostUpdates; // channel records the host republishes
+        int m_attendeeUpdates; // the attendee's unsubscriptions
+        int m_sync; // AV command 17's word, -1: none
+        int m_mirrored; // the attendee's caption shows the synchronised view, -1: not looked at
+        int m_loopWnds; // -1: not looked at
+        std::vector<std::string> m_logged; // in this order
+        std::vector<std::string> m_notLogged;
+    } steps[] = {
+        {"three loop windows", UPDATE_TYPE_ADD, KW_VIDEO_RES_LOOP_NUM, 3, 0, 0, -1, -1, 3, {}, {}},
+        {"no loop", UPDATE_TYPE_MODIFY, KW_VIDEO_RES_LOOP_NUM, 0, 0, 0, -1, -1, 0, {}, {}},
+        {"sync on", UPDATE_TYPE_ADD, KW_VIDEO_RES_SYNC, 8, 2, 0, 8, 1, -1, {}, {}},
+        {"sync off", UPDATE_TYPE_MODIFY, KW_VIDEO_RES_SYNC, 0, 0, 2, 0, 0, -1, {}, {}},
+        {"sync removed", UPDATE_TYPE_REMOVE, KW_VIDEO_RES_SYNC, 0, 0, 0, 0, 0, -1, {}, {}},
+        {"a layout never added",
+         UPDATE_TYPE_MODIFY,
+         KW_VIDEO_RES_LAYOUT,
+         kCamA,
+         0,
+         0,
+         -1,
+         -1,
+         -1,
+         {"OnUpdateResource, modify res failed."},
+         {}},
+        {"gateway on A",
+         UPDATE_TYPE_ADD,
+         KW_VIDEO_RES_SEND_TO_323,
+         kCamA,
+         0,
+         0,
+         -1,
+         -1,
+         -1,
+         {"SyncVideoCodec4Send323 channelid: " + a + " | 1"},
+         {}},
+        {"gateway from A to B",
+         UPDATE_TYPE_MODIFY,
+         KW_VIDEO_RES_SEND_TO_323,
+         kCamB,
+         0,
+         0,
+         -1,
+         -1,
+         -1,
+         {"SyncVideoCodec4Send323 channelid: " + b + " | 1", "SyncVideoCodec4Send323 channelid: " + a + " | 0"},
+         {}},
+        {"gateway on B again",
+         UPDATE_TYPE_MODIFY,
+         KW_VIDEO_RES_SEND_TO_323,
+         kCamB,
+         0,
+         0,
+         -1,
+         -1,
+         -1,
+         {},
+         {"SyncVideoCodec4Send323"}},
+        {"gateway removed",
+         UPDATE_TYPE_REMOVE,
+         KW_VIDEO_RES_SEND_TO_323,
+         kCamB,
+         0,
+         0,
+         -1,
+         -1,
+         -1,
+         {},
+         {"SyncVideoCodec4Send323"}},
+        {"another type", UPDATE_TYPE_ADD, 30, 1, 0, 0, -1, -1, -1, {"AddResource no use or not support now."}, {}},
+        {"another kind", static_cast<CUpdateType>(5), KW_VIDEO_RES_SYNC, 8, 0, 0, -1, -1, -1, {}, {"Resource, value"}},
+    };
+    for (const DWORD role : {DWORD{0}, ROLE_HOST}) {
+        const bool host = role != 0;
+        SCOPED_TRACE(host ? "host" : "attendee");
+        CVideoComponent& component = Enrolled({"Cam A"}, role);
+        Update(VideoRecord(kCamA, kAVLocalUser), UPDATE_TYPE_ADD);
+        Update(VideoRecord(kCamB, kAVLocalUser, std::string("\x02", 1)), UPDATE_TYPE_ADD);
+        CVideoPresentWnd& panel = *component.GetPanel();
+        for (const auto& step : steps) {
+            SCOPED_TRACE(step.m_name);
+            ClearRecords();
+            m_container.m_commands.clear();
+            CKwTestLogProbe probe;
+            CUpdateResource update(CQuenResource(static_cast<RESOURCE_TYPE>(step.m_type), CKwString(), step.m_value),
+                                   step.m_kind);
+            component.OnUpdateResource(1, &update);
+            EXPECT_EQ(ChannelUpdates().size(), static_cast<size_t>(host ? step.m_hostUpdates : step.m_attendeeUpdates));
+            const auto sync = m_container.CommandsOf(KW_VIDEO_CMD_SYNC);
+            if (step.m_sync < 0) {
+                EXPECT_TRUE(sync.empty());
+            } else {
+                ASSERT_EQ(sync.size(), 1u);
+                EXPECT_EQ(sync[0].m_words, std::vector<DWORD>{static_cast<DWORD>(step.m_sync)});
+            }
+            if (step.m_mirrored >= 0) {
+                EXPECT_EQ(panel.GetCaptionWnd().IsSync() != 0, !host && step.m_mirrored != 0);
+            }
+            if (step.m_loopWnds >= 0) {
+                EXPECT_EQ(panel.PlayWndCount(), static_cast<size_t>(step.m_loopWnds));
+            }
+            size_t from = 0;
+            const std::vector<std::string> lines = probe.Lines();
+            for (const std::string& text : step.m_logged) {
+                auto it = std::find_if(lines.begin() + static_cast<std::ptrdiff_t>(from), lines.end(),
+                                       [&](const std::string& aLine) { return aLine.find(text) != std::string::npos; });
+                EXPECT_NE(it, lines.end()) << text;
+                from = it != lines.end() ? static_cast<size_t>(it - lines.begin()) + 1 : from;
+            }
+            for (const std::string& text : step.m_notLogged) {
+                EXPECT_FALSE(AVLogged(probe, text)) << text;
+            }
+        }
+    }
 }
 
 TEST_F(AVVideoComponent, AnH323TerminalIsSentThePresentersCameraInTheGatewaysCodec)
@@ -640,6 +780,17 @@ TEST_F(AVVideoUnits, VideoDataReachesThePlayChannelOfItsSsrc)
     EXPECT_EQ(component.RecvBytes(kAVRemoteCamera), 0u);
 }
 
+// The first refresh of the bit rates counts from the statistics timer's start, not from the machine's.
+TEST_F(AVVideoUnits, TheFirstBitRateCountsFromTheTimersStart)
+{
+    CKwTestClockHeld held;
+    CVideoComponent& component = Ready();
+    Receive(kAVOtherUser, VideoUnit(AVRtp(kAVRemoteCamera, 500)));
+    KwPlatformClockAdvance(2000);
+    component.OnTimer(component.StatTimer());
+    EXPECT_EQ(component.GetPanel()->FindPlayWnd(kAVRemoteCamera)->GetStatText(), "2 kbps");
+}
+
 TEST_F(AVVideoUnits, OnlyTheHostChangesALocalCameraAndNeverUnpausesIt)
 {
     Ready();
@@ -922,10 +1073,10 @@ TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
         }
 
         // Codes out of range and a missing record are dropped before anything is read.
-        component.VideoWndCallBack(nullptr);
+        EXPECT_EQ(component.VideoWndCallBack(nullptr), 0);
         for (DWORD code : {2u, 84u}) {
             VideoWndCmd cmd{code, 0x10};
-            component.VideoWndCallBack(&cmd);
+            EXPECT_EQ(component.VideoWndCallBack(&cmd), 1);
         }
         EXPECT_TRUE(ChannelUpdates().empty());
 
@@ -950,6 +1101,19 @@ TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
         EXPECT_EQ(sent[0].m_dst, component.GetChannelAll().GetChannelId().GetBuffer());
         EXPECT_EQ(sent[0].m_bytes, AVEncode(CQuenAVCPduVideoCtrlIndication(CQuenSID(kAVRemoteCamera), 1)));
 
+        // In the synchronised view the client core cannot pause one's own camera; its play window can.
+        const auto localPaused = [&] {
+            return (component.FindChannel(CQuenSID(kAVLocalCamera))->GetChannelWord() & av_Channel_pause) != 0;
+        };
+        EXPECT_EQ(component.PauseVideo(kAVLocalCamera, 1), 0);
+        EXPECT_FALSE(localPaused());
+        DWORD own[2] = {kAVLocalCamera, 1};
+        panel.SendCommand(KW_VIDEO_WND_PAUSE, reinterpret_cast<DWORD_PTR>(own));
+        EXPECT_TRUE(localPaused());
+        own[1] = 0;
+        panel.SendCommand(KW_VIDEO_WND_PAUSE, reinterpret_cast<DWORD_PTR>(own));
+        EXPECT_FALSE(localPaused());
+
         // Only the host makes the picture in picture everybody's.
         DWORD pip[2] = {1, 1};
         panel.SendCommand(KW_VIDEO_WND_PIP_SYNC, reinterpret_cast<DWORD_PTR>(pip));
@@ -959,6 +1123,12 @@ TEST_F(AVVideoWindowCommands, ThePanelsQueriesAndCommandsAnswerFromTheSession)
             EXPECT_EQ(m_session.m_resources[0].m_Resource.GetValue(), 0x300u);
             EXPECT_EQ(m_session.m_resources[0].m_Resource.GetParam1(), kAVLocalUser) << "the owner's id";
             EXPECT_EQ(panel.GetInfoFromSession(70, 0), 0x100u);
+            // The view bit alone changes; the synchronisation bit stays.
+            DWORD view[1] = {0};
+            panel.SendCommand(KW_VIDEO_WND_PIP_VIEW, reinterpret_cast<DWORD_PTR>(view));
+            ASSERT_EQ(m_session.m_resources.size(), 2u);
+            EXPECT_EQ(m_session.m_resources[1].m_UpdateType, UPDATE_TYPE_MODIFY);
+            EXPECT_EQ(m_session.m_resources[1].m_Resource.GetValue(), 0x100u);
         }
 
         // The host publishes its view from the caption bar's commands; a participant only switches the
@@ -1146,6 +1316,63 @@ TEST_F(AVVideoWindowCommands, TheLoopShowsTheUnviewedVideosInTurnAndKeepsTheirLa
     EXPECT_EQ(windows, (std::vector<DWORD>{ids[0], ids[3]}));
     m_component.reset();
     ZrPixmap_DestroyLinear(picture);
+}
+
+// The loop rotates only when it has more videos than a step shows, leaves a full-screen video alone, and stops on a
+// zero interval or a zero count.
+TEST_F(AVVideoWindowCommands, TheLoopRotatesOnlyWhatItCanAndStopsOnAZero)
+{
+    const struct
+    {
+        const char* m_name;
+        DWORD m_channels;
+        DWORD m_fullScreen; // index, or m_channels for none
+        DWORD m_perStep;
+        std::vector<DWORD> m_first;
+        std::vector<DWORD> m_second;
+    } rows[] = {{"three over two", 2, 2, 3, {0, 1}, {0, 1}},
+                {"a full-screen video is left alone", 5, 2, 2, {3}, {0, 4}}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.m_name);
+        CVideoComponent& component = Enrolled({});
+        std::vector<DWORD> ids;
+        for (DWORD k = 0; k < row.m_channels; ++k) {
+            ids.push_back(kAVRemoteCamera + k * 0x100);
+            Update(VideoRecord(ids.back(), kAVOtherUser + k * 0x100, std::string("\x01", 1),
+                               k == row.m_fullScreen ? av_Channel_fullscreen : 0),
+                   UPDATE_TYPE_ADD);
+        }
+        auto shown = [&] {
+            std::vector<DWORD> out;
+            for (DWORD k = 0; k < row.m_channels; ++k) {
+                const DWORD word = component.FindChannel(CQuenSID(ids[k]))->GetChannelWord();
+                if ((word & (av_Channel_subed | av_Channel_loop)) == (av_Channel_subed | av_Channel_loop)) {
+                    out.push_back(k);
+                }
+            }
+            return out;
+        };
+        DWORD loop[2] = {30, row.m_perStep};
+        component.GetPanel()->SendCommand(6, reinterpret_cast<DWORD_PTR>(loop));
+        EXPECT_EQ(shown(), row.m_first);
+        component.LoopingVideoProc();
+        EXPECT_EQ(shown(), row.m_second);
+    }
+    for (const auto& stop : {std::pair<DWORD, DWORD>{60, 0}, std::pair<DWORD, DWORD>{0, 1}}) {
+        SCOPED_TRACE(stop.first);
+        CVideoComponent& component = Enrolled({});
+        for (DWORD k = 0; k < 3; ++k) {
+            Update(VideoRecord(kAVRemoteCamera + k * 0x100, kAVOtherUser + k * 0x100), UPDATE_TYPE_ADD);
+        }
+        DWORD loop[2] = {30, 1};
+        component.GetPanel()->SendCommand(6, reinterpret_cast<DWORD_PTR>(loop));
+        ASSERT_TRUE(component.IsLoopRunning());
+        DWORD words[2] = {stop.first, stop.second};
+        component.GetPanel()->SendCommand(6, reinterpret_cast<DWORD_PTR>(words));
+        EXPECT_FALSE(component.IsLoopRunning());
+        EXPECT_EQ(component.GetPanel()->PlayWndCount(), 0u);
+        EXPECT_EQ(component.SubscribedCount(), 0u);
+    }
 }
 
 TEST_F(AVVideoWindowCommands, AParticipantMirrorsTheHostsSynchronisedView)

@@ -123,7 +123,7 @@ TEST(AVVideoArrangeFullScreen, WindowsInFullScreenKeepTheirPlace)
 class CPanelSink : public tagIVideoPresentWndSink
 {
 public:
-    void VideoWndCallBack(VideoWndCmd* aCmd) override
+    int VideoWndCallBack(VideoWndCmd* aCmd) override
     {
         const DWORD code = aCmd->m_dwCmd;
         // These carry a value; the others the address of a record.
@@ -131,7 +131,7 @@ public:
             code == KW_VIDEO_WND_CORE_REQUEST || code == KW_VIDEO_WND_FOLLOW_HOST_PIP || code == 7 || code < 3 ||
             code > 83) {
             m_commands.push_back({code, static_cast<DWORD>(aCmd->m_dwParam)});
-            return;
+            return 1;
         }
         DWORD* value = reinterpret_cast<DWORD*>(aCmd->m_dwParam);
         if (code == KW_VIDEO_QUERY_PRIVILEGE) {
@@ -142,6 +142,7 @@ public:
         } else {
             m_commands.push_back({code, value != nullptr ? *value : 0});
         }
+        return 1;
     }
 
     DWORD m_privileges = 0;
