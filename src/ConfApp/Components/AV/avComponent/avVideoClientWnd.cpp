@@ -7,6 +7,7 @@
 #include "KwLog.h"
 #include "KwUserPaint.h"
 #include "KwUserWindows.h"
+#include "avVideoCloudCtrlToolBar.h"
 #include "avVideoPresentWnd.h"
 
 namespace {
@@ -210,6 +211,9 @@ CVideoPlayWnd* CVideoClientWnd::CreateVideoPlayWnd(DWORD aUserId)
         return nullptr;
     }
     auto wnd = std::make_unique<CVideoPlayWnd>(this, aUserId);
+    auto bar = std::make_unique<CVideoCloudCtrlToolBar>(this);
+    bar->SetPlayWnd(wnd.get());
+    wnd->SetCloudCtrlToolBar(bar.release());
     if (wnd->Create(m_hWnd) == nullptr) {
         KW_WARNING_TRACE_THIS("CVideoClientWnd::CreateVideoPlayWnd, can not create VideoPlayWnd.");
         return nullptr;

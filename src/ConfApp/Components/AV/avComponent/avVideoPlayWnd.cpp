@@ -16,6 +16,7 @@
 #include "VideoView.h"
 #include "avComponentVideo.h"
 #include "avVideoClientWnd.h"
+#include "avVideoCloudCtrlToolBar.h"
 #include "avVideoPresentWnd.h"
 
 HINSTANCE KwAVResourceInstance();
@@ -24,6 +25,9 @@ namespace {
 
 constexpr UINT kFontFaceString = 110;
 constexpr int kMinFontTenths = 90;
+// The PTZ tool bar over a full-screen video.
+constexpr int kFullScreenBarWidth = 469;
+constexpr int kFullScreenBarHeight = 64;
 constexpr WPARAM kEscape = 27;
 constexpr UINT kMenu = 13017;
 constexpr DWORD kQueryOwnVideo = 61;
@@ -73,6 +77,8 @@ HFONT KwVideoPointFont(int aTenths)
     ReleaseDC(nullptr, screen);
     return CreateFontA(height, 0, 0, 0, 400, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, FontFace().c_str());
 }
+
+CVideoPlayWnd::CVideoPlayWnd(CVideoClientWnd* aOwner, DWORD aUserId) : m_pClient(aOwner), m_nChannelId(aUserId) {}
 
 CVideoPlayWnd::~CVideoPlayWnd()
 {
@@ -270,7 +276,57 @@ LRESULT CVideoPlayWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     }
     m_hFont = KwVideoPointFont(std::max(static_cast<int>(rect.bottom - rect.top) / 3, kMinFontTenths));
     UpdateTextOverlay();
+    PlaceCloudCtrl();
     return 0;
+}
+
+void CVideoPlayWnd::PlaceCloudCtrl()
+{
+    if (m_pCloudCtrlToolBar == nullptr || m_pCloudCtrlToolBar->m_hWnd == nullptr) {
+        return;
+    }
+    RECT rect{};
+    GetClientRect(&rect);
+    const int width = rect.right - rect.left;
+    // Whole cells: the bar's seven buttons share its width.
+    const int barWidth = m_bFullScreen ? kFullScreenBarWidth
+                                       : std::min(width, static_cast<int>(CVideoCloudCtrlToolBar::kWidth)) /
+                                             CVideoCloudCtrlToolBar::kCells * CVideoCloudCtrlToolBar::kCells;
+    const int barHeight = m_bFullScreen ? kFullScreenBarHeight : CVideoCloudCtrlToolBar::kHeight;
+    m_pCloudCtrlToolBar->MoveWindow(rect.right - barWidth, rect.bottom - barHeight, barWidth, barHeight, TRUE);
+}
+
+BOOL CVideoPlayWnd::SetCloudCtrlToolBar(CVideoCloudCtrlToolBar* aBar)
+{
+    m_pCloudCtrlToolBar.reset(aBar);
+    return aBar != nullptr;
+}
+
+BOOL CVideoPlayWnd::ShowCloudCtrl(BOOL aShow)
+{
+    m_bCloudCtrlShown = aShow;
+    CVideoCloudCtrlToolBar* bar = m_pCloudCtrlToolBar.get();
+    if (!aShow) {
+        if (bar != nullptr && bar->m_hWnd != nullptr) {
+            bar->ShowWindow(SW_HIDE);
+        }
+        return m_bCloudCtrlShown;
+    }
+    if (bar != nullptr && m_hWnd != nullptr) {
+        if (bar->m_hWnd == nullptr) {
+            RECT none{0, 0, 0, 0};
+            bar->Create(m_hWnd, none, reinterpret_cast<LPCWSTR>(u"CloudCtrlToolBar"),
+                        WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | 0x0008);
+        }
+        if (bar->m_hWnd != nullptr) {
+            bar->ShowWindow(SW_SHOW);
+            ::BringWindowToTop(bar->m_hWnd);
+            ::SetForegroundWindow(bar->m_hWnd);
+            bar->RedrawButtons();
+        }
+        PostMessage(WM_SIZE, 0, 0);
+    }
+    return m_bCloudCtrlShown;
 }
 
 LRESULT CVideoPlayWnd::OnLButtonDblClk(UINT, WPARAM, LPARAM, BOOL&)
@@ -377,6 +433,9 @@ void CVideoPlayWnd::HandlePopupMenu(POINT aPoint)
         break;
     case 13038:
         panel->SendCommand(KW_VIDEO_WND_SETTINGS, m_nChannelId);
+        break;
+    case 13040:
+        ShowCloudCtrl(TRUE);
         break;
     case 13041:
         m_bSendTo323 = !m_bSendTo323;

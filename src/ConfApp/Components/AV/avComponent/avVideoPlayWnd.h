@@ -3,12 +3,14 @@
 // It goes to full screen and back (a double click, Esc, or the component), taking another full-screen window out,
 // and keeps the name font sized to its height. Ids below 100 are loop windows, which show whom the rotation puts
 // into them.
+#include <memory>
 #include <string>
 
 #include "KwAtlWindow.h"
 #include "KwPlatformTypes.h"
 
 class CVideoClientWnd;
+class CVideoCloudCtrlToolBar;
 
 // Commands a play window sends.
 constexpr DWORD KW_VIDEO_WND_PAUSE = 51;
@@ -41,7 +43,7 @@ public:
 
     static constexpr DWORD kLoopIdLimit = 100;
 
-    CVideoPlayWnd(CVideoClientWnd* aOwner, DWORD aUserId) : m_pClient(aOwner), m_nChannelId(aUserId) {}
+    CVideoPlayWnd(CVideoClientWnd* aOwner, DWORD aUserId);
     ~CVideoPlayWnd() override;
     CVideoPlayWnd(const CVideoPlayWnd&) = delete;
     CVideoPlayWnd& operator=(const CVideoPlayWnd&) = delete;
@@ -78,6 +80,12 @@ public:
     BOOL IsShowStat() const { return m_bShowStat; }
     // The context menu at a point of the window, its items as the privileges and the video allow.
     void HandlePopupMenu(POINT aPoint);
+    // The PTZ tool bar (owned); whether there is one.
+    BOOL SetCloudCtrlToolBar(CVideoCloudCtrlToolBar* aBar);
+    CVideoCloudCtrlToolBar* GetCloudCtrlToolBar() const { return m_pCloudCtrlToolBar.get(); }
+    // Shows the tool bar (making its window the first time) or hides it; the new state.
+    BOOL ShowCloudCtrl(BOOL aShow);
+    BOOL IsCloudCtrlShown() const { return m_bCloudCtrlShown; }
 
     LRESULT OnEraseBkgnd(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnSize(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
@@ -103,4 +111,7 @@ private:
     BOOL m_bSendTo323 = FALSE;
     BOOL m_bShowStat = FALSE;
     HFONT m_hFont = nullptr;
+    BOOL m_bCloudCtrlShown = FALSE;
+    std::unique_ptr<CVideoCloudCtrlToolBar> m_pCloudCtrlToolBar;
+    void PlaceCloudCtrl();
 };

@@ -17,6 +17,7 @@
 #include "KwUserMessageBox.h"
 #include "MeetCtlTestKit.h"
 #include "avComponentVideo.h"
+#include "avVideoCloudCtrlToolBar.h"
 #include "avVideoPresentWnd.h"
 
 using namespace MeetCtlTestKit;
@@ -129,7 +130,7 @@ public:
         // These carry a value; the others the address of a record.
         if (code == KW_VIDEO_WND_SETTINGS || code == KW_VIDEO_WND_SEND_TO_323 || code == KW_VIDEO_WND_TURN_OFF ||
             code == KW_VIDEO_WND_CORE_REQUEST || code == KW_VIDEO_WND_FOLLOW_HOST_PIP || code == 7 || code < 3 ||
-            code > 83) {
+            code > 83 || (code >= 11 && code <= 20)) {
             m_commands.push_back({code, static_cast<DWORD>(aCmd->m_dwParam)});
             return 1;
         }
@@ -737,6 +738,74 @@ TEST_F(AVVideoPanel, TheRotationDialogTakesOnlyWhatTheMeetingAllows)
     EXPECT_FALSE(caption.IsLoopOn());
     EXPECT_EQ(m_sink.m_commands, (std::vector<std::pair<DWORD, DWORD>>{{6, 0}}));
     EXPECT_TRUE(KwPlatformMessageBoxRecords().empty());
+}
+
+// The PTZ tool bar: the play window's camera control shows it in the bottom-right corner, its seven cells sit
+// flush right, each held button steers while it is down and stops when it is let go, and Close hides the bar.
+TEST_F(AVVideoPanel, ThePtzToolBarSteersWhileAButtonIsHeld)
+{
+    constexpr DWORD kChannel = 0x01500011;
+    m_sink.m_privileges = 0xFF;
+    CVideoPlayWnd* wnd = m_panel.CreateVideoPlayWnd(kChannel);
+    ASSERT_NE(wnd, nullptr);
+    m_panel.RelayoutVideo();
+    Pump();
+    KwPlatformMenuClearRecords();
+    KwPlatformMenuPushCommand(13040);
+    SendMessageW(wnd->GetHwnd(), WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+    Pump();
+    ASSERT_TRUE(wnd->IsCloudCtrlShown());
+    CVideoCloudCtrlToolBar& bar = *wnd->GetCloudCtrlToolBar();
+    ASSERT_NE(bar.m_hWnd, nullptr);
+    EXPECT_TRUE(IsWindowVisible(bar.m_hWnd));
+    RECT client{};
+    GetClientRect(wnd->GetHwnd(), &client);
+    RECT placed = Placed(bar.m_hWnd);
+    EXPECT_EQ(placed.right, client.right);
+    EXPECT_EQ(placed.bottom, client.bottom);
+    EXPECT_EQ(placed.right - placed.left, 112) << "118 rounded down to whole cells";
+    EXPECT_EQ(placed.bottom - placed.top, 16);
+    EXPECT_TRUE(m_sink.m_commands.empty()) << "showing the bar tells the component nothing";
+
+    // At 118 pixels: 16-pixel cells from x = 6, Close at 102.
+    bar.MoveWindow(client.right - 118, client.bottom - 16, 118, 16, TRUE);
+    Pump();
+    using B = CVideoCloudCtrlToolBar;
+    const struct
+    {
+        B::Hold m_button;
+        int m_left;
+        DWORD m_press;
+        DWORD m_release;
+    } holds[] = {{B::kMoveTop, 6, 13, 19},    {B::kMoveBottom, 22, 14, 19}, {B::kMoveLeft, 38, 11, 19},
+                 {B::kMoveRight, 54, 12, 19}, {B::kZoomIn, 70, 16, 20},     {B::kZoomOut, 86, 15, 20}};
+    for (const auto& hold : holds) {
+        SCOPED_TRACE(hold.m_left);
+        HWND button = bar.GetHoldButton(hold.m_button).m_hWnd;
+        ASSERT_NE(button, nullptr);
+        const RECT cell = Placed(button);
+        EXPECT_EQ(cell.left, hold.m_left);
+        EXPECT_EQ(cell.right - cell.left, 16);
+        EXPECT_EQ(cell.bottom - cell.top, 16);
+        m_sink.m_commands.clear();
+        MouseAt(button, KW_MOUSE_LEFT_DOWN, 8, 8);
+        EXPECT_EQ(m_sink.m_commands, (std::vector<std::pair<DWORD, DWORD>>{{hold.m_press, kChannel}}));
+        MouseAt(button, KW_MOUSE_LEFT_UP, 8, 8);
+        EXPECT_EQ(m_sink.m_commands,
+                  (std::vector<std::pair<DWORD, DWORD>>{{hold.m_press, kChannel}, {hold.m_release, kChannel}}));
+    }
+    HWND close = bar.GetCloseButton().m_hWnd;
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(Placed(close).left, 102);
+    MouseToScreen(2000, 2000);
+    EXPECT_TRUE(MatchesGolden(bar.m_hWnd, "video-ptz-bar"));
+
+    m_sink.m_commands.clear();
+    MouseAt(close, KW_MOUSE_LEFT_DOWN, 8, 8);
+    MouseAt(close, KW_MOUSE_LEFT_UP, 8, 8);
+    EXPECT_FALSE(wnd->IsCloudCtrlShown());
+    EXPECT_FALSE(IsWindowVisible(bar.m_hWnd));
+    EXPECT_TRUE(m_sink.m_commands.empty()) << "closing sends no command";
 }
 
 TEST_F(AVVideoPanel, TheCaptionBarLooksAsItShould)
