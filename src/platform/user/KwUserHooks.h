@@ -1,9 +1,27 @@
 #pragma once
-// Window hooks: WH_CBT of one thread or of every thread (thread id 0). Hooks run on the thread where the event
-// happens, the one set last first; CallNextHookEx hands on to the next. Only WH_CBT is fired (HCBT_CREATEWND,
-// HCBT_DESTROYWND, HCBT_ACTIVATE, HCBT_SETFOCUS, HCBT_MINMAX); other kinds are refused with
+// Window hooks: WH_CBT of one thread or of every thread (thread id 0), and WH_KEYBOARD_LL. WH_CBT hooks run on the
+// thread where the event happens, the one set last first; CallNextHookEx hands on to the next. WH_CBT is fired for
+// HCBT_CREATEWND, HCBT_DESTROYWND, HCBT_ACTIVATE, HCBT_SETFOCUS, HCBT_MINMAX. WH_KEYBOARD_LL sees every key of the
+// injection entry before it is delivered, on the thread that set the hook (a send to it from another thread; the
+// thread must run its message loop): a non-zero result swallows the key. Other kinds are refused with
 // ERROR_INVALID_PARAMETER so that a caller relying on them sees it. Any thread may set or remove a hook.
 #include "KwUserTypes.h"
+
+#define WH_KEYBOARD_LL 13
+#define HC_ACTION 0
+#define LLKHF_INJECTED 0x00000010u
+#define LLKHF_ALTDOWN 0x00000020u
+#define LLKHF_UP 0x00000080u
+
+struct KBDLLHOOKSTRUCT
+{
+    DWORD vkCode;
+    DWORD scanCode;
+    DWORD flags;
+    DWORD time;
+    ULONG_PTR dwExtraInfo;
+};
+typedef KBDLLHOOKSTRUCT* PKBDLLHOOKSTRUCT;
 
 extern "C" {
 KW_USER_EXPORT HHOOK SetWindowsHookExA(int aKind, HOOKPROC aProc, HINSTANCE aModule, DWORD aThreadId);

@@ -13,6 +13,9 @@
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
 
+// SendInput is replaying a key on this thread (LLKHF_INJECTED for the low-level hooks).
+static thread_local bool g_Injecting = false;
+
 namespace {
 
 constexpr UINT_PTR kHoverTimer = 0xFFFF0001u; // a window timer id no program picks
@@ -632,7 +635,11 @@ BOOL InjectKeyAnywhere(UINT aVirtualKey, bool aDown)
     const KwPlatformPresenter* presenter = KwPlatformPresenterOn();
     if (presenter != nullptr && presenter->m_FakeKey != nullptr && presenter->m_FakeKey(aVirtualKey, aDown))
         return TRUE;
-    return KwPlatformInjectKey(aVirtualKey, aDown);
+    // The low-level hooks see it as made by a program.
+    g_Injecting = true;
+    const BOOL rv = KwPlatformInjectKey(aVirtualKey, aDown);
+    g_Injecting = false;
+    return rv;
 }
 
 } // namespace
@@ -874,6 +881,8 @@ BOOL KwPlatformInjectKey(UINT aVirtualKey, bool aDown)
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
+    if (KwUserCallKeyboardLL(aVirtualKey, aDown, (GetKeyState(VK_MENU) & 0x8000) != 0, g_Injecting))
+        return TRUE;
     CKwInput& input = Input();
     bool wasDown;
     bool alt;

@@ -53,6 +53,8 @@ bool KwUserIsSelfOrAncestor(HWND aAncestor, HWND aWindow);
 
 // Runs the CBT hooks of the calling thread; non-zero means "refuse".
 LRESULT KwUserCallCbt(int aCode, WPARAM aWParam, LPARAM aLParam);
+// The low-level keyboard hooks' look at a key before it is delivered: true when one swallowed it.
+bool KwUserCallKeyboardLL(UINT aVirtualKey, bool aDown, bool aAlt, bool aInjected);
 
 // Focus, activation and capture as the window layer moves them.
 HWND KwUserSetFocus(HWND aWindow);

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "KwPlatformTestPump.h"
+#include "KwPlatformThreads.h"
 #include "KwTestClockHeld.h"
 #include "KwTestWindowLog.h"
+#include "KwUserHooks.h"
 #include "KwUserInput.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
@@ -299,12 +304,15 @@ TEST(KwUserInputTest, SendInputReplaysMouseAndKeyRecordsThroughTheInjectionEntry
     EXPECT_EQ(Log().Messages(a, {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN, WM_KEYUP}),
               (std::vector<UINT>{WM_RBUTTONDOWN, WM_RBUTTONUP, WM_MOUSEWHEEL, WM_KEYDOWN, WM_KEYUP}));
     for (const CKwLogged& e : Log().All()) {
-        if (e.m_Message == WM_RBUTTONDOWN)
+        if (e.m_Message == WM_RBUTTONDOWN) {
             EXPECT_EQ(e.m_LParam, MAKELPARAM(105, 45));
-        if (e.m_Message == WM_MOUSEWHEEL)
+        }
+        if (e.m_Message == WM_MOUSEWHEEL) {
             EXPECT_EQ(static_cast<SHORT>(HIWORD(e.m_WParam)), -2 * WHEEL_DELTA);
-        if (e.m_Message == WM_KEYDOWN)
+        }
+        if (e.m_Message == WM_KEYDOWN) {
             EXPECT_EQ(e.m_WParam, static_cast<WPARAM>('Q'));
+        }
     }
     // Far out of range: held at the screen's edge, not wrapped.
     in[0].mi = {0x7FFFFFFF, -0x7FFFFFFF, 0, MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE, 0, 0};
@@ -315,6 +323,75 @@ TEST(KwUserInputTest, SendInputReplaysMouseAndKeyRecordsThroughTheInjectionEntry
     EXPECT_EQ(at.y, 0);
     EXPECT_EQ(0u, SendInput(1, in, sizeof(INPUT) + 1));
     EXPECT_EQ(0u, SendInput(1, nullptr, sizeof(INPUT)));
+    DestroyWindow(a);
+}
+
+struct CKwLowLevelKey
+{
+    DWORD m_Key;
+    DWORD m_Flags;
+    WPARAM m_Message;
+    DWORD m_Thread;
+};
+std::vector<CKwLowLevelKey> g_LowLevel;
+
+LRESULT CALLBACK LowLevelKeys(int aCode, WPARAM aWParam, LPARAM aLParam)
+{
+    const auto* key = reinterpret_cast<const KBDLLHOOKSTRUCT*>(aLParam);
+    g_LowLevel.push_back({key->vkCode, key->flags, aWParam, GetCurrentThreadId()});
+    if (aCode == HC_ACTION && key->vkCode == VK_ESCAPE)
+        return 1;
+    return CallNextHookEx(nullptr, aCode, aWParam, aLParam);
+}
+
+// The low-level keyboard hook sees every key of the injection entry on the thread that set it, a program's
+// (SendInput) marked injected, and swallows what it answers non-zero for.
+TEST(KwUserInputTest, LowLevelKeyboardHooksSeeInjectedKeysOnTheirOwnThread)
+{
+    HWND a = MakeWindow(WS_POPUP | WS_VISIBLE, nullptr, RECT{0, 0, 100, 100});
+    SetFocus(a);
+    g_LowLevel.clear();
+    HHOOK hook = SetWindowsHookExA(WH_KEYBOARD_LL, &LowLevelKeys, nullptr, 0);
+    ASSERT_NE(hook, nullptr);
+    Log().Clear();
+    KwPlatformInjectKey('A', true);
+    KwPlatformInjectKey('A', false);
+    INPUT in[2] = {};
+    in[0].type = in[1].type = INPUT_KEYBOARD;
+    in[0].ki.wVk = in[1].ki.wVk = VK_ESCAPE;
+    in[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ASSERT_EQ(2u, SendInput(2, in, sizeof(INPUT)));
+    // From another thread: the hook still runs here, while this thread's loop runs.
+    std::atomic<bool> done{false};
+    std::thread other([&] {
+        KwPlatformInjectKey('C', true);
+        done = true;
+    });
+    KwPlatformPumpUntil([&] { return done.load(); }, 10000);
+    other.join();
+    Pump();
+    ASSERT_EQ(g_LowLevel.size(), 5u);
+    const DWORD self = GetCurrentThreadId();
+    const std::vector<std::pair<DWORD, DWORD>> seen = {
+        {'A', 0}, {'A', LLKHF_UP}, {VK_ESCAPE, LLKHF_INJECTED}, {VK_ESCAPE, LLKHF_INJECTED | LLKHF_UP}, {'C', 0}};
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(g_LowLevel[i].m_Key, seen[i].first) << i;
+        EXPECT_EQ(g_LowLevel[i].m_Flags, seen[i].second) << i;
+        EXPECT_EQ(g_LowLevel[i].m_Message, static_cast<WPARAM>(seen[i].second & LLKHF_UP ? WM_KEYUP : WM_KEYDOWN)) << i;
+        EXPECT_EQ(g_LowLevel[i].m_Thread, self) << i;
+    }
+    // Escape was swallowed; the others reached the window.
+    std::vector<WPARAM> downs;
+    for (const CKwLogged& e : Log().All()) {
+        if (e.m_Window == a && e.m_Message == WM_KEYDOWN)
+            downs.push_back(e.m_WParam);
+    }
+    EXPECT_EQ(downs, (std::vector<WPARAM>{'A', 'C'}));
+    KwPlatformInjectKey('C', false);
+    ASSERT_TRUE(UnhookWindowsHookEx(hook));
+    KwPlatformInjectKey('D', true);
+    KwPlatformInjectKey('D', false);
+    EXPECT_EQ(g_LowLevel.size(), 6u);
     DestroyWindow(a);
 }
 
