@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
 #include "internal/KwUserInternal.h"
 #include "KwUserPresenter.h"
@@ -49,6 +50,7 @@ struct CKwClipboard
     std::map<std::string, UINT> m_Names;
     UINT m_NextFormat = kFirstFormat;
     bool m_Changed = false; // emptied or set since it was opened
+    HWND m_Viewer = nullptr; // the first of the viewer chain
 };
 
 CKwClipboard& Clipboard()
@@ -232,7 +234,61 @@ BOOL CloseClipboard()
     const KwPlatformPresenter* presenter = hasText ? KwPlatformPresenterOn() : nullptr;
     if (presenter != nullptr)
         presenter->m_ClipboardSet(text);
+    if (changed) {
+        if (HWND viewer = GetClipboardViewer())
+            SendMessageA(viewer, WM_DRAWCLIPBOARD, 0, 0);
+    }
     return TRUE;
+}
+
+HWND SetClipboardViewer(HWND aViewer)
+{
+    if (aViewer == nullptr || !IsWindow(aViewer)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    HWND previous;
+    {
+        CKwClipboard& clip = Clipboard();
+        std::lock_guard<std::mutex> lock(clip.m_Mutex);
+        previous = clip.m_Viewer;
+        clip.m_Viewer = aViewer;
+    }
+    SendMessageA(aViewer, WM_DRAWCLIPBOARD, 0, 0);
+    return previous;
+}
+
+BOOL ChangeClipboardChain(HWND aRemove, HWND aNext)
+{
+    HWND first;
+    {
+        CKwClipboard& clip = Clipboard();
+        std::lock_guard<std::mutex> lock(clip.m_Mutex);
+        first = clip.m_Viewer;
+        if (first == aRemove)
+            clip.m_Viewer = aNext;
+    }
+    if (first == nullptr)
+        return FALSE;
+    // The first viewer (the one going, too) hears of it and passes it on.
+    SendMessageA(first, WM_CHANGECBCHAIN, reinterpret_cast<WPARAM>(aRemove), reinterpret_cast<LPARAM>(aNext));
+    return TRUE;
+}
+
+HWND GetClipboardViewer()
+{
+    CKwClipboard& clip = Clipboard();
+    std::lock_guard<std::mutex> lock(clip.m_Mutex);
+    if (clip.m_Viewer != nullptr && !IsWindow(clip.m_Viewer))
+        clip.m_Viewer = nullptr;
+    return clip.m_Viewer;
+}
+
+void KwPlatformClipboardChangedOutside()
+{
+    // Posted: the viewer reads the display's clipboard, which the presenter's event thread answers.
+    if (HWND viewer = GetClipboardViewer())
+        PostMessageA(viewer, WM_DRAWCLIPBOARD, 0, 0);
 }
 
 BOOL EmptyClipboard()

@@ -21,6 +21,9 @@
 #define GHND (GMEM_MOVEABLE | GMEM_ZEROINIT)
 #define GPTR (GMEM_FIXED | GMEM_ZEROINIT)
 
+#define WM_DRAWCLIPBOARD 0x0308u
+#define WM_CHANGECBCHAIN 0x030Du
+
 extern "C" {
 // Movable memory: a handle that GlobalLock turns into its pointer (GMEM_FIXED: the handle is the pointer). At most
 // 256 MiB per block (ERROR_NOT_ENOUGH_MEMORY beyond).
@@ -39,6 +42,17 @@ KW_USER_EXPORT BOOL IsClipboardFormatAvailable(UINT aFormat);
 KW_USER_EXPORT int CountClipboardFormats();
 KW_USER_EXPORT UINT EnumClipboardFormats(UINT aFormat);
 KW_USER_EXPORT HWND GetClipboardOwner();
+
+// The clipboard viewer chain. SetClipboardViewer puts a window first and answers the one that was first (each
+// viewer hands WM_DRAWCLIPBOARD and WM_CHANGECBCHAIN on to the next itself); the new viewer gets WM_DRAWCLIPBOARD
+// at once. WM_DRAWCLIPBOARD is sent to the first viewer after each close of the clipboard that changed it, and
+// posted when another program of the display took the display's clipboard. ChangeClipboardChain(remove, next)
+// sends WM_CHANGECBCHAIN(remove, next) to the first viewer and makes next first when remove was.
+KW_USER_EXPORT HWND SetClipboardViewer(HWND aViewer);
+KW_USER_EXPORT BOOL ChangeClipboardChain(HWND aRemove, HWND aNext);
+KW_USER_EXPORT HWND GetClipboardViewer();
+// The presenter's notice that another program of the display owns the display's clipboard now (any thread).
+KW_USER_EXPORT void KwPlatformClipboardChangedOutside();
 KW_USER_EXPORT UINT RegisterClipboardFormatA(LPCSTR aName);
 KW_USER_EXPORT UINT RegisterClipboardFormatW(LPCWSTR aName);
 }

@@ -1,6 +1,7 @@
 #include "KwX11Clipboard.h"
 
 #include <unistd.h>
+#include <xcb/xfixes.h>
 
 #include <algorithm>
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "KwUserClipboard.h"
 #include "KwX11Display.h"
 #include "KwX11Selection.h"
 
@@ -18,6 +20,14 @@ void CKwX11Clipboard::Open()
     uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_create_window(c, XCB_COPY_FROM_PARENT, m_Window, m_Display.Screen()->root, -10, -10, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &events);
+    // Who takes the clipboard (XFixes): another program's new text is told to the layer's viewer chain.
+    const xcb_query_extension_reply_t* fixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (fixes != nullptr && fixes->present) {
+        std::free(xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 4, 0), nullptr));
+        m_FixesEvent = fixes->first_event;
+        xcb_xfixes_select_selection_input(c, m_Window, m_Display.Atoms().m_Clipboard,
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER);
+    }
     xcb_flush(c);
 }
 
@@ -220,6 +230,14 @@ void CKwX11Clipboard::Wake()
 bool CKwX11Clipboard::Handle(xcb_generic_event_t* aEvent)
 {
     xcb_connection_t* c = m_Display.Connection();
+    if (m_FixesEvent != 0 && (aEvent->response_type & 0x7f) == m_FixesEvent + XCB_XFIXES_SELECTION_NOTIFY) {
+        const auto* notify = reinterpret_cast<const xcb_xfixes_selection_notify_event_t*>(aEvent);
+        // Our own taking of it was told when the clipboard closed.
+        if (notify->selection == m_Display.Atoms().m_Clipboard && notify->owner != m_Window &&
+            notify->owner != XCB_NONE)
+            KwPlatformClipboardChangedOutside();
+        return true;
+    }
     switch (aEvent->response_type & 0x7f) {
     case XCB_SELECTION_REQUEST:
         Answer(*reinterpret_cast<xcb_selection_request_event_t*>(aEvent));

@@ -50,6 +50,7 @@ private:
     };
 
     void Answer(const xcb_selection_request_event_t& aRequest);
+    uint8_t m_FixesEvent = 0; // XFixes' first event number, 0 without the extension
     bool Convert(xcb_atom_t aTarget, std::string& aBytes, xcb_atom_t& aType);
     bool WaitFor(std::unique_lock<std::mutex>& aLock, const bool& aFlag);
 

@@ -3,7 +3,10 @@
 #include <cstring>
 #include <thread>
 
+#include "KwPlatformTestPump.h"
+#include "KwTestWindowLog.h"
 #include "KwUserClipboard.h"
+#include "KwUserWindows.h"
 
 namespace KwUserClipboardCases {
 
@@ -72,6 +75,56 @@ TEST(KwUserClipboardTest, OnlyTheOpenerChangesIt)
     EXPECT_EQ(GlobalAlloc(GMEM_MOVEABLE, (SIZE_T(1) << 40)), nullptr);
     EXPECT_EQ(GlobalFree(reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(12345))),
               reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(12345)));
+}
+
+// The viewer chain: the new first viewer hears at once and after each changing close; removing one tells the first,
+// and the next becomes first when the first goes. A notice from the display is posted.
+TEST(KwUserClipboardTest, TheViewerChainHearsOfChangesAndOfViewersLeaving)
+{
+    const char* cls = CKwTestWindowLog::RegisterClass("KwClipViewer");
+    auto make = [cls] {
+        return CreateWindowExA(0, cls, "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    };
+    HWND first = make(), second = make();
+    CKwTestWindowLog& log = CKwTestWindowLog::Instance();
+    log.Clear();
+    EXPECT_EQ(SetClipboardViewer(first), nullptr);
+    EXPECT_EQ(SetClipboardViewer(second), first);
+    EXPECT_EQ(GetClipboardViewer(), second);
+    EXPECT_EQ(log.Pairs({WM_DRAWCLIPBOARD}),
+              (std::vector<std::pair<HWND, UINT>>{{first, WM_DRAWCLIPBOARD}, {second, WM_DRAWCLIPBOARD}}));
+    log.Clear();
+    // A close that changed nothing is no change.
+    ASSERT_TRUE(OpenClipboard(first));
+    CloseClipboard();
+    EXPECT_TRUE(log.Messages(nullptr, {WM_DRAWCLIPBOARD}).empty());
+    ASSERT_TRUE(OpenClipboard(first));
+    EmptyClipboard();
+    CloseClipboard();
+    EXPECT_EQ(log.Pairs({WM_DRAWCLIPBOARD}), (std::vector<std::pair<HWND, UINT>>{{second, WM_DRAWCLIPBOARD}}));
+    log.Clear();
+    KwPlatformClipboardChangedOutside();
+    EXPECT_TRUE(log.Messages(nullptr, {WM_DRAWCLIPBOARD}).empty()) << "posted, not sent";
+    KwPlatformPumpUntil([&] { return !log.Messages(second, {WM_DRAWCLIPBOARD}).empty(); }, 5000);
+    EXPECT_EQ(log.Pairs({WM_DRAWCLIPBOARD}), (std::vector<std::pair<HWND, UINT>>{{second, WM_DRAWCLIPBOARD}}));
+    log.Clear();
+    EXPECT_TRUE(ChangeClipboardChain(second, first));
+    EXPECT_EQ(GetClipboardViewer(), first);
+    const std::vector<CKwLogged> all = log.All();
+    ASSERT_EQ(log.Messages(nullptr, {WM_CHANGECBCHAIN}).size(), 1u);
+    for (const CKwLogged& e : all) {
+        if (e.m_Message == WM_CHANGECBCHAIN) {
+            EXPECT_EQ(e.m_Window, second);
+            EXPECT_EQ(e.m_WParam, reinterpret_cast<WPARAM>(second));
+            EXPECT_EQ(e.m_LParam, reinterpret_cast<LPARAM>(first));
+        }
+    }
+    EXPECT_TRUE(ChangeClipboardChain(first, nullptr));
+    EXPECT_EQ(GetClipboardViewer(), nullptr);
+    EXPECT_FALSE(ChangeClipboardChain(first, nullptr));
+    EXPECT_EQ(SetClipboardViewer(nullptr), nullptr);
+    DestroyWindow(first);
+    DestroyWindow(second);
 }
 
 } // namespace KwUserClipboardCases

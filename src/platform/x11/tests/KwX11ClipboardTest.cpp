@@ -127,6 +127,30 @@ TEST_F(KwX11ClipboardTest, TextGoesBothWaysWithXclip)
     xclip.Stop(2000);
 }
 
+// The viewer chain hears of another program's text (posted, from the display's owner change) and of the own
+// text once, at the close of the clipboard, not again when the display reports the process as the owner.
+TEST_F(KwX11ClipboardTest, TheClipboardViewerHearsOfAnotherProgramsText)
+{
+    CKwTestWindowLog& log = CKwTestWindowLog::Instance();
+    SetClipboardViewer(m_Window);
+    Settle();
+    log.Clear();
+    auto draws = [&] { return log.Messages(m_Window, {WM_DRAWCLIPBOARD}).size(); };
+    CKwTestProcess xclip;
+    Offer(xclip, "from another program");
+    EXPECT_TRUE(PumpUntil([&] { return draws() == 1; })) << "no WM_DRAWCLIPBOARD";
+    EXPECT_EQ(Text(), u"from another program");
+    log.Clear();
+    SetText(u"our own");
+    EXPECT_EQ(draws(), 1u);
+    EXPECT_EQ(Tool({"xclip", "-selection", "clipboard", "-o"}), "our own");
+    Settle();
+    KwPlatformSettle({}, 500);
+    EXPECT_EQ(draws(), 1u) << "the own text came back as another's";
+    xclip.Stop(2000);
+    ChangeClipboardChain(m_Window, nullptr);
+}
+
 TEST_F(KwX11ClipboardTest, OversizedSelectionIsCutAndMalformedOneRefusedWithALine)
 {
     SetText(u"before");
