@@ -13,3 +13,7 @@ pkg_check_modules(KW_BENCH_QDX_DRAW REQUIRED IMPORTED_TARGET pixman-1 cairo)
 kw_bench(qdx_render SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_render.cpp
          LIBS QDX_objects kwframework kwgdi PkgConfig::KW_BENCH_QDX_DRAW)
 set_property(TARGET qdx_render PROPERTY KW_IS_TEST ON)
+# The time-line player's draw of a typical slide and the transition ticks beside a full-frame memcpy.
+kw_bench(qdx_player SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_player.cpp LIBS QDX_objects kwframework kwgdi)
+add_dependencies(qdx_player kwjpeg kwpack)
+set_property(TARGET qdx_player PROPERTY KW_IS_TEST ON)

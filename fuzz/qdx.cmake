@@ -1,5 +1,5 @@
 # The page-document engine's readers of outside bytes: files, page bodies, units, records, pictures and packed
-# streams; and the drawing of a page's records.
+# streams; the drawing of a page's records, and a page played through its time line.
 foreach(t loadqdx page pdu readobject jpgx png decompress)
   kw_fuzz(qdx_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_${t}_fuzz.cpp LIBS QDX_objects kwframework)
 endforeach()
@@ -7,5 +7,7 @@ foreach(t loadqdx page pdu readobject jpgx png decompress)
   # The codec libraries are loaded by name from the program's folder.
   add_dependencies(fuzz_qdx_${t} kwjpeg kwpack)
 endforeach()
-kw_fuzz(qdx_draw SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_draw_fuzz.cpp LIBS QDX_objects kwframework kwgdi)
-add_dependencies(fuzz_qdx_draw kwjpeg kwpack)
+foreach(t draw play)
+  kw_fuzz(qdx_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_${t}_fuzz.cpp LIBS QDX_objects kwframework kwgdi)
+  add_dependencies(fuzz_qdx_${t} kwjpeg kwpack)
+endforeach()

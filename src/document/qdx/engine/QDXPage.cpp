@@ -8,6 +8,7 @@
 #include "KwPlatformFiles.h"
 #include "KwPlatformThreads.h"
 #include "KwPlatformVirtualMemory.h"
+#include "animation/QDXTimeLinePlayer.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXFileArchive.h"
 #include "engine/QDXMemArchive.h"
@@ -62,10 +63,12 @@ CQDXPage::CQDXPage(CQDXDocument* aDocument) : CQDXRecord(aDocument), m_pHeader(n
 {
     m_head.kind = kQDXRecordPage;
     m_pHeader->m_pageExtent = QDXRect{0, 0, 12240, 15840};
+    m_pPlayer = std::make_unique<CQDXTimeLinePlayer>(this);
 }
 
 CQDXPage::~CQDXPage()
 {
+    m_pPlayer.reset();
     m_objects.DeleteAll();
     for (CQDXIDObject* effect : m_effects)
         delete effect;
@@ -222,11 +225,32 @@ bool CQDXPage::ClearAllObjects()
 {
     QDXTrace("CQDXPage::ClearAllObjects.PAGENO:%ld", long(GetPageNo()));
     ClearTimeLine();
+    // The player holds the groups about to go: it loads again on the next draw.
+    m_pPlayer->Reset();
+    m_pPlayer->SetLoaded(false);
     QDXTrace("CQDXPage::ClearAllObjects(). Size = %d", int(m_objects.size()));
     m_objects.DeleteAll();
     QDXTrace("CQDXPage::ClearAllObjects().Page No = %d, Drawing Objects Size = %d", int(GetPageNo()), 0);
     m_bInMemory = 0;
     return true;
+}
+
+void CQDXPage::RemoveEffect(CQDXIDObject* aEffect)
+{
+    auto at = std::find(m_effects.begin(), m_effects.end(), aEffect);
+    if (at == m_effects.end())
+        return;
+    m_effects.erase(at);
+    delete aEffect;
+}
+
+void CQDXPage::Draw(void* aContext)
+{
+    try {
+        m_pPlayer->Draw(aContext);
+    } catch (...) {
+        QDXTrace("CQDXPage::Draw.Exception");
+    }
 }
 
 bool CQDXPage::ClearTimeLine()

@@ -1,6 +1,7 @@
 #pragma once
 // One page of a document: its header, its objects by id, its effects and the step its animation stands at.
 // Pages not shown live in their temp page files (the page record exactly as in a .qdx file).
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/QDXRecord.h"
 
 class CQDXIDObject;
+class CQDXTimeLinePlayer;
 
 class CQDXPage : public CQDXRecord
 {
@@ -43,6 +45,11 @@ public:
     const CQDXObjectTable& GetObjects() const { return m_objects; }
     const std::vector<CQDXIDObject*>& GetEffects() const { return m_effects; }
     bool ClearAllObjects();
+    // Takes the effect out of the list and deletes it.
+    void RemoveEffect(CQDXIDObject* aEffect);
+    // Every drawing of the page goes through its player (aContext: a pointer to the target DC).
+    CQDXTimeLinePlayer* GetTimeLinePlayer() { return m_pPlayer.get(); }
+    void Draw(void* aContext);
     bool ClearTimeLine();
 
     bool GenerateTempPageFile();
@@ -65,4 +72,5 @@ private:
     QDXTransition m_transition{};
     std::u16string m_title;
     bool m_bTempCreated = false;
+    std::unique_ptr<CQDXTimeLinePlayer> m_pPlayer;
 };

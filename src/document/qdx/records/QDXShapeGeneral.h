@@ -15,8 +15,7 @@ public:
     DWORD GetDataLength() override;
     bool SerializeFromArchive(CQDXArchive& aArchive) override;
     void InflateDisplayBoundRect(QDXRect&, WORD) override {}
-    // Replays the records onto the context's DC under the group's placement, or blends the picture into the
-    // group's canvas.
+    // Replays the records, or blends the picture, into the group's canvas.
     void Draw(void* aContext, int aX, int aY) override;
     void Draw_New(void* aContext);
     // Takes the picture's bytes from the page and decodes a PNG once, before the first draw.

@@ -36,15 +36,6 @@ bool ShapeSameOverrides(const QDXDrawState& aOne, const QDXDrawState& aOther)
            std::strncmp(aOne.fontName, aOther.fontName, sizeof(aOne.fontName)) == 0;
 }
 
-// A general shape that replays drawing records draws on the target itself, not into the cache.
-bool ShapeReplaysRecords(CQDXShape* aShape)
-{
-    if (aShape->GetShapeKind() != 0)
-        return false;
-    auto* general = dynamic_cast<CQDXShapeGeneral*>(aShape);
-    return general != nullptr && general->IsPicture() == 0;
-}
-
 void ShapeToMmText(HDC aDc)
 {
     SetMapMode(aDc, MM_TEXT);
@@ -171,10 +162,9 @@ void CQDXShapeGroup::Draw(void* aContext)
         SetWindowExtEx(cache, window.cx, window.cy, nullptr);
         SetViewportExtEx(cache, viewport.cx, viewport.cy, nullptr);
     }
-    // Records are replayed on every pass, or a clean cache would show nothing of them.
-    for (int i = 0; i < m_items.GetCount(); ++i) {
+    for (int i = 0; i < m_items.GetCount() && dirty; ++i) {
         QDXShapeItem* item = m_items.GetAt(i);
-        if (item == nullptr || item->shape == nullptr || (!dirty && !ShapeReplaysRecords(item->shape)))
+        if (item == nullptr || item->shape == nullptr)
             continue;
         if (item->shape->GetShapeGroup() != this)
             item->shape->SetShapeGroup(this);
@@ -257,39 +247,48 @@ void CQDXShapeGeneral::Draw(void* aContext, int aX, int aY)
             Draw_New(aContext);
         return;
     }
-    auto* target = static_cast<HDC*>(aContext);
-    if (target == nullptr || *target == nullptr || m_pGroup == nullptr)
+    auto* canvas = static_cast<CQDXDibSection*>(m_pCanvas);
+    if (canvas == nullptr || canvas->GetDC() == nullptr || !canvas->HasPixels() || m_pGroup == nullptr)
         return;
     QDXTrace("CQDXShapeGeneral::Draw().WMF rendering");
-    // The records stand in the shape's own units from its top-left corner; they go where the group's state puts
-    // the group, sized and turned with it.
-    const QDXDrawState state = m_pGroup->GetCurrentState();
-    SetDrawState(state);
-    HDC dc = *target;
-    QDXRect b{};
-    m_pGroup->GetBoundRect(&b);
-    const double bw = double(b.right) - b.left, bh = double(b.bottom) - b.top;
-    const bool placed = state.width > 0 && state.height > 0 && bw > 0 && bh > 0;
-    const double sx = placed ? state.width / bw : 1.0, sy = placed ? state.height / bh : 1.0;
-    if (state.clip != nullptr)
-        SelectClipRgn(dc, static_cast<HRGN>(state.clip));
-    const int saved = SaveDC(dc);
-    SetGraphicsMode(dc, GM_ADVANCED);
-    CQDXMatrix world;
-    world.Translate(float(double(m_position.x) - b.left), float(double(m_position.y) - b.top));
-    if (sx > 0.01 && sy > 0.01)
-        world.ScaleAbout(float(sx), float(sy), 0, 0);
-    world.Translate(float(placed ? state.left : b.left), float(placed ? state.top : b.top));
-    if (placed && state.rotation != 0)
-        world.RotateAbout(QDXTenthDegreeToRadian(short(state.rotation)), float(state.centerX), float(state.centerY));
-    const XFORM form{world.m11, world.m12, world.m21, world.m22, world.dx, world.dy};
-    SetWorldTransform(dc, &form);
-    for (CQDXIDObject* record : m_records)
-        record->Draw(aContext);
-    RestoreDC(dc, saved);
-    if (state.clip != nullptr)
-        SelectClipRgn(dc, nullptr);
-    // The region belongs to whoever set it (the player deletes it after the group).
+    SetDrawState(m_pGroup->GetCurrentState());
+    // The records go into the group's canvas like every other shape, so that a clean cache still shows them and
+    // they move, turn, fade and clip with the group. They are drawn on a layer of their own first: the drawing
+    // layer leaves alpha 0 on what it paints, which tells painted pixels from the untouched ones.
+    try {
+        HDC cache = canvas->GetDC();
+        CQDXDibSection layer(cache);
+        layer.QDXCreateDibSection(canvas->GetWidth(), canvas->GetHeight());
+        layer.QDXFill(255, 255, 255, 255);
+        HDC dc = layer.GetDC();
+        SIZE extent{};
+        SetMapMode(dc, GetMapMode(cache));
+        GetWindowExtEx(cache, &extent);
+        SetWindowExtEx(dc, extent.cx, extent.cy, nullptr);
+        GetViewportExtEx(cache, &extent);
+        SetViewportExtEx(dc, extent.cx, extent.cy, nullptr);
+        QDXRect b{};
+        m_pGroup->GetBoundRect(&b);
+        SetWindowOrgEx(dc, b.left, b.top, nullptr);
+        SetGraphicsMode(dc, GM_ADVANCED);
+        // The records stand in the shape's own units from its top-left corner.
+        const XFORM place{1, 0, 0, 1, float(m_position.x), float(m_position.y)};
+        SetWorldTransform(dc, &place);
+        HDC target = dc;
+        for (CQDXIDObject* record : m_records)
+            record->Draw(&target);
+        DWORD* p = layer.GetBits();
+        for (size_t i = 0, n = layer.GetPixelCount(); i < n; ++i)
+            p[i] = (p[i] >> 24) == 0 ? (p[i] | 0xFF000000u) : 0u;
+        const int saved = SaveDC(cache);
+        ShapeToMmText(cache);
+        SetWorldTransform(cache, &kShapeIdentity);
+        canvas->QDXAlphaBlend(0, 0, layer.GetWidth(), layer.GetHeight(), &layer, 0, 0, layer.GetWidth(),
+                              layer.GetHeight(), kQDXBlendOpaque);
+        RestoreDC(cache, saved);
+    } catch (int) {
+        QDXTrace("CQDXShapeGeneral::Draw. No layer of %d x %d", canvas->GetWidth(), canvas->GetHeight());
+    }
     m_drawState.clip = nullptr;
 }
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "KwGdiDc.h"
+#include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
 #include "KwTestFolders.h"
 #include "KwTestGolden.h"
@@ -144,9 +145,9 @@ TEST_F(QDXShapeDrawTest, AnInvisibleGroupStillDrawsItsText)
     EXPECT_EQ(Pixels(), before);
 }
 
-// Records are replayed onto the target on every draw, so a metafile page survives a full redraw from a clean
-// cache; under the group's rotation and size they turn and stretch with it.
-TEST_F(QDXShapeDrawTest, RecordsAreReplayedOnEveryDrawUnderTheGroupsPlacement)
+// Records are drawn into the group's cache, so a metafile page survives a full redraw from a clean cache; under
+// the group's rotation and size they turn and stretch with it.
+TEST_F(QDXShapeDrawTest, RecordsAreCachedAndPlacedWithTheirGroup)
 {
     CQDXTestPage page;
     CQDXShapeGroup* plain = page.Records(20, 20, 120, 80, RGB(230, 60, 40), RGB(40, 90, 220));

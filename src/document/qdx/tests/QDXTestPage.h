@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "KwGdiDc.h"
+#include "KwGdiPaths.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
 #include "records/QDXBrush.h"
