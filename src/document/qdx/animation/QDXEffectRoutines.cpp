@@ -46,6 +46,20 @@ HRGN DeviceRect(HDC aDc, int64_t aLeft, int64_t aTop, int64_t aRight, int64_t aB
                          std::max(p[0].y, p[1].y));
 }
 
+HRGN DevicePolygon(HDC aDc, std::vector<POINT> aPoints)
+{
+    LPtoDP(aDc, aPoints.data(), int(aPoints.size()));
+    return CreatePolygonRgn(aPoints.data(), int(aPoints.size()), ALTERNATE);
+}
+
+HRGN DeviceEllipse(HDC aDc, int64_t aLeft, int64_t aTop, int64_t aRight, int64_t aBottom)
+{
+    POINT p[2] = {{Int(double(aLeft)), Int(double(aTop))}, {Int(double(aRight)), Int(double(aBottom))}};
+    LPtoDP(aDc, p, 2);
+    return CreateEllipticRgn(std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x),
+                             std::max(p[0].y, p[1].y));
+}
+
 // The clip of one routine call: set it to a figure, or hide figures from the target's rectangle.
 struct EffectClip
 {
@@ -452,6 +466,721 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
             s.x = Int(double(x + (w * -7 / 2) * sq / 100)), s.y = Int(double(y + sq * (H - y) / 100));
         }
         done(kQDXStatePosition | kQDXStateSize);
+        return;
+    }
+    case 3: { // blinds
+        if (still || dc == nullptr)
+            return;
+        const BYTE d = Direction(aEffect, {16, 17});
+        const uint32_t e = uint32_t((d == 17 ? w : h) / 6);
+        if (e == 0)
+            return;
+        const int64_t hidden = int64_t(uint32_t(q) * e / 100u);
+        for (int j = 1; j <= 6; ++j) {
+            if (d == 17)
+                clip.HideRect(x + j * int64_t(e) - hidden, y, x + j * int64_t(e), y + h);
+            else
+                clip.HideRect(x, y + j * int64_t(e) - hidden, x + w, y + j * int64_t(e));
+        }
+        done(kQDXStateClip);
+        return;
+    }
+    case 6: { // circle
+        if (still || dc == nullptr)
+            return;
+        const BYTE d = Direction(aEffect, {19, 20});
+        const int64_t c = w / 5, e = h / 5;
+        auto ellipse = [&](int64_t aP) {
+            return DeviceEllipse(dc, x + aP * (c + w / 2) / 100 - c, y + aP * (e + h / 2) / 100 - e,
+                                 x + w + c - aP * (c + w / 2) / 100, y + h + e - aP * (e + h / 2) / 100);
+        };
+        if ((d == 19 && !exit) || (d == 20 && exit))
+            clip.Hide(ellipse(p));
+        else
+            clip.Set(ellipse(q));
+        done(kQDXStateClip);
+        return;
+    }
+    case 8: { // diamond
+        if (still || dc == nullptr)
+            return;
+        const BYTE d = Direction(aEffect, {19, 20});
+        const int64_t e = int64_t(uint32_t(q) * uint32_t(w) * 2u / 100u),
+                      f = int64_t(uint32_t(q) * uint32_t(h) * 2u / 100u);
+        if (e == 0 || f == 0)
+            return;
+        const int64_t cx = x + w / 2, cy = y + h / 2;
+        auto diamond = [&](int64_t aHalfX, int64_t aHalfY) {
+            return DevicePolygon(dc, {{LONG(cx + aHalfX), LONG(cy)},
+                                      {LONG(cx), LONG(cy - aHalfY)},
+                                      {LONG(cx - aHalfX), LONG(cy)},
+                                      {LONG(cx), LONG(cy + aHalfY)}});
+        };
+        if ((d == 19 && !exit) || (d == 20 && exit))
+            clip.Hide(diamond(e / 2, f / 2));
+        else
+            clip.Set(diamond(int64_t(uint32_t(w) * uint32_t(p) * 2u / 100u) / 2,
+                             int64_t(uint32_t(h) * uint32_t(p) * 2u / 100u) / 2));
+        done(kQDXStateClip);
+        return;
+    }
+    case 12: { // peek
+        if (still)
+            return;
+        const BYTE d = Direction(aEffect, {1, 2, 3, 4});
+        if (dc != nullptr)
+            clip.Set(DeviceRect(dc, x, y, x + w, y + h));
+        if (d == 1)
+            s.y = Int(double(y - q * h / 100));
+        else if (d == 2)
+            s.x = Int(double(x + q * w / 100));
+        else if (d == 3)
+            s.y = Int(double(y + q * h / 100));
+        else if (d == 4)
+            s.x = Int(double(x - q * w / 100));
+        done(kQDXStateClip | kQDXStatePosition);
+        return;
+    }
+    case 13: { // plus
+        if (still || dc == nullptr)
+            return;
+        const BYTE d = Direction(aEffect, {19, 20});
+        if ((d == 20 && !exit) || (d == 19 && exit)) {
+            const int64_t e = (w / 2) * q / 100, f = (h / 2) * q / 100;
+            clip.HideRect(x, y, x + e, y + f);
+            clip.HideRect(x + w - e, y, x + w, y + f);
+            clip.HideRect(x, y + h - f, x + e, y + h);
+            clip.HideRect(x + w - e, y + h - f, x + w, y + h);
+        } else {
+            const int64_t e = (w / 2) * p / 100, f = (h / 2) * p / 100;
+            auto pt = [](int64_t aX, int64_t aY) { return POINT{LONG(aX), LONG(aY)}; };
+            clip.Hide(
+                DevicePolygon(dc, {pt(x + e, y), pt(x + e, y + f), pt(x, y + f), pt(x, y + h - f), pt(x + e, y + h - f),
+                                   pt(x + e, y + h), pt(x + w - e, y + h), pt(x + w - e, y + h - f),
+                                   pt(x + w, y + h - f), pt(x + w, y + f), pt(x + w - e, y + f), pt(x + w - e, y)}));
+        }
+        done(kQDXStateClip);
+        return;
+    }
+    case 14: { // random bars
+        if (still || dc == nullptr || p <= 0)
+            return;
+        const BYTE d = Direction(aEffect, {16, 17});
+        const std::vector<RECT>& bars = aEffect.GetCells();
+        if (bars.empty())
+            return;
+        const double count = double(bars.size());
+        const size_t hide = size_t(uint32_t(q) * uint32_t(bars.size()) / 100u);
+        for (size_t i = 0; i < hide && i < bars.size(); ++i) {
+            const double m = d == 17 ? bars[i].left : bars[i].top;
+            if (d == 17)
+                clip.HideRect(Int(double(x) + double(w) * m / count), y, Int(double(x) + double(w) * (m + 1) / count),
+                              y + h);
+            else
+                clip.HideRect(x, Int(double(y) + double(h) * m / count), x + w,
+                              Int(double(y) + double(h) * (m + 1) / count));
+        }
+        done(kQDXStateClip);
+        return;
+    }
+    case 16: { // split
+        if (still || dc == nullptr)
+            return;
+        BYTE d = Direction(aEffect, {23, 24, 25, 26});
+        if (exit)
+            d = d == 23 ? 24 : d == 24 ? 23 : d == 25 ? 26 : d == 26 ? 25 : d;
+        const int64_t ph = (h / 2) * p / 100, pw = (w / 2) * p / 100;
+        if (d == 23) {
+            clip.HideRect(x, y + ph, x + w, y + h - ph);
+        } else if (d == 24) {
+            clip.HideRect(x, y, x + w, y + h / 2 - ph);
+            clip.HideRect(x, y + h / 2 + ph, x + w, y + h);
+        } else if (d == 25) {
+            clip.HideRect(x + pw, y, x + w - pw, y + h);
+        } else if (d == 26) {
+            clip.HideRect(x, y, x + w / 2 - pw, y + h);
+            clip.HideRect(x + w / 2 + pw, y, x + w, y + h);
+        }
+        done(kQDXStateClip);
+        return;
+    }
+    case 17: { // stretch
+        if (still)
+            return;
+        const BYTE d = Direction(aEffect, {1, 2, 3, 4});
+        if (d == 1) {
+            s.height = Int(double(p * h / 100));
+        } else if (d == 2) {
+            s.x = Int(double(x + q * w / 100)), s.width = Int(double(p * w / 100));
+        } else if (d == 3) {
+            s.y = Int(double(y + q * h / 100)), s.height = Int(double(p * h / 100));
+        } else if (d == 4) {
+            s.width = Int(double(p * w / 100));
+        } else {
+            s.x = Int(double(x + (w / 2) * q / 100)), s.width = Int(double(p * w / 100));
+        }
+        done(kQDXStatePosition | kQDXStateSize);
+        return;
+    }
+    case 19: { // swivel
+        QDXTrace("EffectOfSwivel.percent:%d", p);
+        if (p == 100)
+            return;
+        const BYTE d = Direction(aEffect, {16, 17});
+        const int j = p / 20;
+        const int64_t f = j == 0 ? p : j == 1 ? 40 - p : j == 2 ? p - 40 : j == 3 ? 80 - p : p - 80;
+        if (d == 17) {
+            s.height = Int(double(h * f / 20)), s.y = Int(double(y + h / 2 - h * f / 40));
+        } else {
+            s.width = Int(double(w * f / 20)), s.x = Int(double(x + w / 2 - w * f / 40));
+        }
+        done(kQDXStatePosition | kQDXStateSize);
+        return;
+    }
+    case 21: { // wheel
+        if (still || dc == nullptr)
+            return;
+        // The spoke count is the block's amount; a random effect draws one.
+        auto known = [](float aCount) {
+            return aCount == 1 || aCount == 2 || aCount == 3 || aCount == 4 || aCount == 8;
+        };
+        if (block.effectType == 24 && !known(block.amount)) {
+            const float spokes[5] = {1, 2, 3, 4, 8};
+            block.amount = spokes[QDXRand() % 5];
+        }
+        const int n = known(block.amount) ? int(block.amount) : 1;
+        const int64_t cx = x + w / 2, cy = y + h / 2;
+        const DWORD r = DWORD(std::sqrt(double(w) * double(w) + double(h) * double(h)));
+        const double sweep = (360.0 / n) * (exit ? p : q) / 100;
+        if (sweep > 0.0001) {
+            BeginPath(dc);
+            for (int i = 0; i < n; ++i) {
+                MoveToEx(dc, int(cx), int(cy), nullptr);
+                AngleArc(dc, int(cx), int(cy), r, float(90 + i * 360.0 / n), float(sweep));
+                CloseFigure(dc);
+            }
+            EndPath(dc);
+            HRGN pies = PathToRegion(dc);
+            if (pies != nullptr) {
+                if (exit)
+                    clip.Set(pies);
+                else
+                    clip.Hide(pies);
+            }
+        } else if (exit) {
+            clip.Set(CreateRectRgn(0, 0, 0, 0));
+        }
+        done(kQDXStateClip);
+        return;
+    }
+    case 27: { // colour reveal
+        QDXTrace("EffectOfAscend.EffectOfColorReveal:%d", p);
+        BYTE to[3];
+        TargetColour(aEffect, to);
+        std::memcpy(s.fillColor, to, 3);
+        if (p > 0 && p <= 20)
+            s.fillColor[0] = BYTE(~to[0]), s.fillColor[1] = BYTE(~to[1]), s.fillColor[2] = BYTE(~to[2]);
+        else if (p > 20 && p <= 40)
+            s.fillColor[0] = BYTE(~to[0]);
+        else if (p > 40 && p <= 60)
+            s.fillColor[1] = BYTE(~to[1]);
+        else if (p > 60 && p <= 80)
+            s.fillColor[2] = BYTE(~to[2]);
+        else
+            return;
+        done(kQDXStateFillColor);
+        return;
+    }
+    case 28: // credits
+        if (p == 100 && exit)
+            return;
+        s.y = Int(double(int64_t(uint32_t(q) * uint32_t(H) * 2u / 100u) + y - H));
+        done(kQDXStatePosition);
+        return;
+    case 31: // grow and turn
+        if (p == 100)
+            return;
+        s.transparency = float(q);
+        s.x = Int(double(x + w / 4 - p * (w / 4) / 100)), s.y = Int(double(y + h / 4 - p * (h / 4) / 100));
+        s.height = Int(double(h / 2 + p * (h / 2) / 100)), s.width = Int(double(w / 2 + p * (w / 2) / 100));
+        s.rotation = float((90 - p * 90 / 100) * 10);
+        done(kQDXStateSize | kQDXStateRotation | kQDXStateTransparency);
+        return;
+    case 37: // unfold
+        if (p == 100)
+            return;
+        s.transparency = float(q);
+        s.x = Int(double(x + (p - 100) * 1000 / 100));
+        done(kQDXStatePosition | kQDXStateTransparency);
+        return;
+    case 39: // ascend
+    case 42: // descend
+        if (p == 100)
+            return;
+        s.transparency = float(q);
+        s.y = Int(aCode == 39 ? std::trunc(q * 820 / 100.0 + double(y)) : std::trunc(double(y) - q * 820 / 100.0));
+        done(kQDXStatePosition | kQDXStateTransparency);
+        return;
+    case 48: // faded zoom
+        if (still)
+            return;
+        s.transparency = float(q);
+        s.height = Int(double(h / 3 + (h * 2 / 3) * p / 100)), s.width = Int(double(w / 3 + (w * 2 / 3) * p / 100));
+        s.x = Int(double(x + w / 3 - (w / 3) * p / 100)), s.y = Int(double(y + h / 3 - (h / 3) * p / 100));
+        done(kQDXStatePosition | kQDXStateSize | kQDXStateTransparency);
+        return;
+    case 50: // expand
+        if (still)
+            return;
+        s.transparency = float(q);
+        s.width = Int(double(p * (w / 4) / 100 + w * 3 / 4)), s.x = Int(double(x + w / 8 - p * (w / 8) / 100));
+        done(kQDXStatePosition | kQDXStateSize | kQDXStateTransparency);
+        return;
+    case 63: // bold flash
+        QDXTrace("EffectOfAscend.EffectOfBoldFlash:%d", p);
+        s.bold = 1;
+        s.transparency = p >= 20 && p < 50 ? 100.0f : 0.0f;
+        s.flags |= kQDXStateBold | kQDXStateTransparency;
+        return;
+    case 65: // bold reveal
+        QDXTrace("EffectOfAscend.EffectOfBoldReveal:%d", p);
+        s.bold = 1;
+        s.flags |= kQDXStateBold;
+        return;
+    case 66: // brush on colour
+        TargetColour(aEffect, s.fillColor);
+        TargetColour(aEffect, s.lineColor);
+        s.flags |= kQDXStateLineColor | kQDXStateFillColor;
+        return;
+    case 67: // brush on underline
+        QDXTrace("EffectOfAscend.EffectOfBrushOnUnderline:%d", p);
+        s.underline = 1;
+        s.flags |= kQDXStateUnderline;
+        return;
+    case 77: // grow with colour
+        TargetColour(aEffect, s.fillColor);
+        s.textScale = 1 + p * 0.5f / 100;
+        s.flags |= kQDXStateFillColor | kQDXStateTextScale | kQDXStatePosition;
+        return;
+    case 79: { // style emphasis
+        QDXTrace("EffectOfAscend.EffectOfStyleEmphasis:%d", p);
+        BYTE to[3];
+        TargetColour(aEffect, to);
+        s.underline = 1;
+        MixColour(s.lineColorIn, to, p, s.lineColor);
+        s.flags |= kQDXStateUnderline | kQDXStateLineColor;
+        return;
+    }
+    case 81: // vertical grow
+        QDXTrace("EffectOfVerticalGrow.percent:%d", p);
+        std::memcpy(s.fillColor, s.fillColorIn, 3);
+        std::memcpy(s.lineColor, s.lineColorIn, 3);
+        if (p < 30)
+            s.height = Int(double(h + p * h / 90)), s.y = Int(double(y + (p * h / 30) / -6));
+        else if (p >= 70)
+            s.height = Int(double(h + q * h / 90)), s.y = Int(double(y + (q * h / 30) / -6));
+        else
+            s.height = Int(double(h + h / 3)), s.y = Int(double(y + h / -6));
+        s.centreX = Int(double(s.x) + s.width / 2), s.centreY = Int(double(s.y) + s.height / 2);
+        if (p < 100)
+            s.flags |= 0x63;
+        return;
+    case 25: { // boomerang
+        QDXTrace("EffectOfBoomerang.percent:%d", p);
+        if (p == 100)
+            return;
+        s.transparency = float(q);
+        const int64_t g = w / 2 - w / 40;
+        if (p > 50) {
+            int64_t ny = y + 1000;
+            if (p > 55) {
+                s.width = Int(double(w / 20 + (p - 55) * (w * 19 / 20) / 45));
+                ny += (55 - p) * 1000 / 45;
+                s.x = Int(double(x + g - (p - 55) * g / 45));
+            } else {
+                s.width = Int(double(w / 20)), s.x = Int(double(x + g));
+            }
+            s.y = Int(double(ny));
+        } else {
+            s.width = Int(double(w / 3 - (w / 3 - w / 10) * p / 50));
+            const int64_t e = x + w + w / 4;
+            s.x = Int(double(e - (e - (x + g)) * p / 50));
+            s.y = Int(double(y + p * (h + 1000) / 50 - h));
+            s.rotation = float(p * 90 / 50 * 10 + 2700);
+        }
+        done(kQDXStatePosition | kQDXStateSize | kQDXStateRotation | kQDXStateTransparency);
+        return;
+    }
+    case 29: // ease in
+        if (still)
+            return;
+        if (exit) {
+            s.transparency = float(q), s.x = Int(double(x + (w / -2) * q / 100));
+            done(kQDXStatePosition | kQDXStateTransparency);
+            return;
+        }
+        if (dc != nullptr)
+            clip.Set(DeviceRect(dc, x + (w * 6 / 8) * q / 100, y, x + w, y + h));
+        s.x = Int(double(x + (w / 3) * (p - 100) / 100));
+        s.centreX = Int(double(s.x) + s.width / 2), s.centreY = Int(double(s.y) + s.height / 2);
+        s.flags = 0x11;
+        return;
+    case 30: // float
+        QDXTrace("EffectOfFloat.percent:%d", p);
+        if (still)
+            return;
+        s.transparency = float(q);
+        if (p <= 70) {
+            s.x = Int(double(x + (w / 2 + w + 1000) * (70 - p) / 70 - 1000));
+            s.y = Int(double(y + 1000 - (70 - p) * 4000 / 70));
+            s.rotation = float((p * 90 / 70 + 270) * 10);
+        } else if (p <= 80) {
+            s.x = Int(double(x - 1000)), s.y = Int(double(y + 1000));
+        } else {
+            const int64_t sh = q * 1000 / 20;
+            s.x = Int(double(x - sh)), s.y = Int(double(y + sh));
+        }
+        done(kQDXStatePosition | kQDXStateRotation | kQDXStateTransparency);
+        return;
+    case 33: // pinwheel
+        if (still)
+            return;
+        s.transparency = float(q);
+        s.rotation = float((p > 33 ? (33 - p) * 360 / 66 + 360 : 180 - p * 180 / 33) * 10);
+        s.width = Int(double(w / 2 + p * (w / 2) / 100)), s.height = Int(double(h / 2 + p * (h / 2) / 100));
+        s.x = Int(double(x + (w / 4) * q / 100)), s.y = Int(double(y + (h / 4) * q / 100));
+        done(0xf);
+        return;
+    case 34: // rise up
+        if (p == 100)
+            return;
+        s.transparency = float(q);
+        if (p <= 80)
+            s.y = Int(double(y + int64_t(uint32_t(80 - p) * 5200u / 80u)));
+        else if (p <= 90)
+            s.y = Int(double(y - int64_t(uint32_t(p - 80) * 5200u / 100u)));
+        else
+            s.y = Int(double(y - int64_t(uint32_t(q) * 5200u / 100u)));
+        done(kQDXStatePosition | kQDXStateTransparency);
+        return;
+    case 35: // swish
+        QDXTrace("EffectOfSwish.percent:%d", p);
+        if (still)
+            return;
+        if (exit) {
+            s.y = Int(double(y + (H * 8 / 9) * q / 100)), s.rotation = float(((5000 - p * 50) / 100) * 10);
+        } else if (p <= 40) {
+            s.rotation = 3150, s.y = Int(double(y + p * (H - 600) / 40 - H));
+        } else if (p <= 60) {
+            s.y = Int(double(y - 1200 + (60 - p) * 600 / 20)), s.rotation = float(((p - 40) * 45 / 20 + 315) * 10);
+        } else if (p <= 80) {
+            s.y = Int(double(y - 1200 + (p - 60) * 600 / 20)), s.rotation = float((p - 60) * 45 / 20 * 10);
+        } else {
+            s.y = Int(double(y + (p - 80) * 300 / 20 - 300));
+        }
+        done(kQDXStatePosition | kQDXStateRotation);
+        return;
+    case 36: // thin line
+        if (still)
+            return;
+        if (p > 66) {
+            s.height = Int(double(h / 24 + h * (p - 66) * 23 / 816));
+            s.width = Int(double(w - int64_t(uint32_t(p - 66) * 4333u / 34u) + 4333));
+            s.y = Int(double(y + h / 2 - (p - 66) * (h / 2) / 34));
+        } else {
+            s.width = Int(double(w + 4333)), s.height = Int(double(h / 24)), s.y = Int(double(y + h / 2));
+        }
+        s.x = Int(double(x - int64_t(uint32_t(q) * 6500u / 100u)));
+        done(kQDXStatePosition | kQDXStateSize);
+        return;
+    case 38: // whip
+        QDXTrace("EffectOfWhip.percent:%d", p);
+        if (still)
+            return;
+        s.transparency = float(q);
+        if (p > 60) {
+            s.x = Int(double(x + int64_t(uint32_t(q) * 1400u / 40u)));
+        } else {
+            s.width = Int(double(w / 3 + (w * 2 / 3) * p / 60)), s.height = Int(double(h / 3 + (h * 2 / 3) * p / 60));
+            s.x = Int(double(x + (60 - p) * (w / 3) / 60 + 1400)), s.y = Int(double(y + (60 - p) * (h / 3) / 60));
+        }
+        done(0xb);
+        return;
+    case 40: { // centre revolve
+        if (still)
+            return;
+        const int64_t sv = int64_t(uint32_t(q) * 3300u / 100u);
+        s.y = Int(double(y + sv));
+        s.x = Int(double(x - int64_t(uint32_t((sv - 1650) * (sv - 1650)) * 3u / 3300u) + 2475));
+        done(kQDXStatePosition);
+        return;
+    }
+    case 41: { // faded swivel
+        QDXTrace("EffectOfFadedSwivel.percent:%d", p);
+        if (p == 100)
+            return;
+        const int j = p / 25;
+        const int64_t f = j == 0 ? 25 - p : j == 1 ? p - 25 : j == 2 ? 75 - p : p - 75;
+        s.width = Int(double(w * f / 25)), s.x = Int(double(x + w / 2 - w * f / 50));
+        s.transparency = float(q);
+        done(0xb);
+        return;
+    }
+    case 43: { // sling
+        QDXTrace("EffectOfSling.percent:%d", p);
+        if (still)
+            return;
+        const int64_t e = W - w / 4;
+        s.transparency = float(q);
+        if (p > 40) {
+            s.x = Int(double(x + (e - x) * q / 60));
+            s.rotation = p < 80 ? 900.0f : float(((80 - p) * 90 / 20 + 90) * 10);
+        } else {
+            s.x = Int(double(p * (e + W) / 40 - W)), s.rotation = 900;
+        }
+        done(0xd);
+        return;
+    }
+    case 45: // stretchy
+        if (still)
+            return;
+        s.transparency = float(q);
+        s.width = Int(double(w + int64_t(uint32_t(q) * 2800u / 100u)));
+        s.x = Int(double(x + int64_t(uint32_t(p) * 1400u / 100u) - 1400));
+        done(0xb);
+        return;
+    case 46: // zip
+        QDXTrace("EffectOfZip.percent:%d", p);
+        if (still)
+            return;
+        if (p > 50) {
+            const int64_t c = p - 50;
+            s.transparency = 0;
+            s.height = Int(double(4 * h - h * c * 3 / 50)), s.width = Int(double(2 * w - w * c / 50));
+            s.x = Int(double(c * (w + x - W / 2) / 50 + W / 2 - w));
+            s.y = Int(double(y + H / 2 + c * (2 * h - H / 2) / 50 - 2 * h));
+        } else {
+            s.height = Int(double(h + p * h * 3 / 50)), s.width = Int(double(w + w * p / 50));
+            s.transparency = float(100 - 2 * p);
+            s.x = Int(double(W / 2 - s.width / 2)), s.y = Int(double(y + H / 2 - s.height / 2));
+        }
+        done(0xb);
+        return;
+    case 47: { // arc up
+        if (still)
+            return;
+        s.transparency = float(q);
+        s.height = Int(double(h + int64_t(uint32_t(q) * uint32_t(h) / 100u)));
+        s.width = Int(double(w + int64_t(uint32_t(q) * uint32_t(w) / 100u)));
+        const int64_t e = int64_t(uint32_t((H - h) / 2 + H / 4));
+        if (p > 50) {
+            const double g = (p - 50) / 50.0 * kEffectPi - kEffectPi / 2;
+            s.y = Int(std::trunc(double(y + e / 2) - std::sin(g) * double(e / 2)));
+            s.x = Int(std::trunc(double(x) + double(e / 2) * std::cos(g)));
+        } else {
+            s.x = Int(double(x - int64_t(uint32_t(50 - p) * 6500u / 50u))), s.y = Int(double(y + e));
+        }
+        done(0xb);
+        return;
+    }
+    case 49: // glide
+        if (still)
+            return;
+        s.transparency = float(q);
+        s.x = Int(double(x + (w / -6) * q / 100)), s.width = Int(double(p * w / 100));
+        s.centreX = Int(double(s.x + p * w / 200)), s.centreY = Int(double(s.y) + s.height / 2);
+        s.flags |= 0xa;
+        return;
+    case 51: // drop and turn
+        if (still)
+            return;
+        if (exit) {
+            s.y = Int(double(y + (y + 4 * h) * q / 100));
+        } else {
+            s.transparency = float(q), s.y = Int(double(y - (h + y) * q / 100));
+        }
+        s.rotation = float((360 - p * 360 / 100) * 10);
+        s.centreX = Int(double(s.x) + s.width / 2), s.centreY = Int(double(s.y) + s.height / 2);
+        s.flags = 0xd;
+        return;
+    case 52: // shimmer: at 100 too
+        QDXTrace("EffectOfAscend.EffectOfShimmer:%d", p);
+        if (p < 100)
+            s.x = Int(double(x + p * (x + w / 8) / 60));
+        s.transparency = p % 5 == 0 && p < 100 ? 100.0f : 0.0f;
+        s.rotation = float(p >= 50 ? p * 30 / 100 - 30 : p * 30 / -100 - 30);
+        done(0xd);
+        return;
+    case 53: // fold
+        if (still)
+            return;
+        s.transparency = float(q);
+        s.height = Int(double(p * h / 100)), s.width = Int(double(w + q * w / 100));
+        s.x = Int(double(x + (w / -2) * q / 100)),
+        s.y = Int(double(y + int64_t(uint32_t(2 * H - y) * uint32_t(q) / 100u)));
+        done(0xb);
+        return;
+    case 64: { // blast
+        QDXTrace("EffectOfBlast.percent:%d", p);
+        std::memcpy(s.lineColor, s.lineColorIn, 3);
+        const int64_t h0 = h;
+        if (p <= 9) {
+            s.height = Int(double((10 - p) * h / 10)), s.y = Int(double(y + p * (h0 / 2) / 10));
+        } else if (p < 20) {
+            s.height = Int(double((h / 2) * (p - 10) / 10 + h0)), s.y = Int(double(y + (h0 / -4) * (p - 10) / 10));
+        } else if (p > 98) {
+            s.height = Int(double((h / 2) * (p - 100) / 100 + h0)), s.y = Int(double(y + (h0 / -4) * (p - 100) / 100));
+        } else {
+            BYTE to[3];
+            TargetColour(aEffect, to);
+            MixColour(s.fillColorIn, to, p, s.fillColor);
+            s.height = Int(double(h0 + h / 2)), s.y = Int(double(y + h0 / -4));
+        }
+        s.centreX = Int(double(s.x) + s.width / 2), s.centreY = Int(double(s.y) + s.height / 2);
+        if (p < 100)
+            s.flags |= 0x63;
+        return;
+    }
+    case 71: { // second complementary colour
+        QDXTrace("EffectOfComplementaryColor2.percent:%d", p);
+        BYTE to[3], f[3];
+        TargetColour(aEffect, to);
+        for (int i = 0; i < 3; ++i) {
+            f[i] = BYTE(s.fillColorIn[i] + (int(s.fillColorIn[i]) - to[i] + 255) * p / 100);
+            s.lineColor[i] = BYTE(s.lineColorIn[i] + (int(s.lineColorIn[i]) - to[i] + 255) * p / 100);
+        }
+        TurnHue(f, p * 170 / 100 / 255.0 * 360, s.fillColor);
+        s.flags |= kQDXStateLineColor | kQDXStateFillColor;
+        return;
+    }
+    case 74: { // desaturate
+        QDXTrace("EffectOfDesaturate.percent:%d", p);
+        auto desaturate = [&](const BYTE aIn[3], BYTE aOut[3]) {
+            float hsl[3];
+            QDXRgbToHslF(aIn[0], aIn[1], aIn[2], hsl);
+            const double sat = hsl[1] > 70.588235 ? hsl[1] - p * 180 / 100 / 255.0 * 100 : 0;
+            QDXHslToRgb(hsl[0], float(sat), hsl[2], aOut);
+        };
+        desaturate(s.fillColorIn, s.fillColor);
+        desaturate(s.lineColorIn, s.lineColor);
+        s.flags |= kQDXStateLineColor | kQDXStateFillColor;
+        return;
+    }
+    case 75: // flash bulb
+        QDXTrace("EffectOfFlashBulb.percent:%d", p);
+        if (p == 100)
+            return;
+        std::memcpy(s.lineColor, s.lineColorIn, 3);
+        if (p >= 50) {
+            const int64_t e = q * h;
+            s.height = Int(double(h + e / 1000)), s.width = Int(double(w + q * w / 1000));
+            s.transparency = float(q);
+            s.x = Int(double(x + (q * w) / -2000)), s.y = Int(double(y + (e / 50) / -40));
+        } else {
+            s.height = Int(double(h + p * h / 1000)), s.width = Int(double(w + p * w / 1000));
+            s.transparency = float(p);
+            s.x = Int(double(x + p * w / -2000)), s.y = Int(double(y + (p * h / 50) / -40));
+        }
+        done(0x2b);
+        return;
+    case 80: { // teeter
+        std::memcpy(s.lineColor, s.lineColorIn, 3);
+        int64_t angle = 0;
+        if (p <= 24) {
+            if (s.percent > 15)
+                s.percent = 15;
+            BYTE to[3];
+            TargetColour(aEffect, to);
+            MixColour(s.fillColorIn, to, s.percent, s.fillColor);
+            angle = s.percent * 5 / 15;
+        } else {
+            std::memcpy(s.fillColor, s.fillColorIn, 3);
+            const int64_t m = -5 * p;
+            angle = p <= 34   ? (m + 175) / 10
+                    : p <= 44 ? (m + 225) / 10 + 355
+                    : p <= 54 ? (5 * p - 225) / 10 + 355
+                    : p <= 64 ? (5 * p - 275) / 10
+                    : p <= 74 ? (m + 375) / 10
+                    : p <= 84 ? (m + 425) / 10 + 355
+                              : (5 * p - 425) / 15 + 355;
+        }
+        s.rotation = float(angle * 10);
+        done(0x64);
+        return;
+    }
+    case 5: { // checkerboard
+        if (still || dc == nullptr)
+            return;
+        const BYTE d = Direction(aEffect, {16, 17});
+        const int64_t b = w / 10, c = h / 10;
+        if (d == 16) {
+            for (int64_t i = 0; i < 10; ++i)
+                for (int64_t j = 0; j < 11; ++j) {
+                    const int64_t start = x + j * b - (i % 2 != 0 ? b / 2 : 0);
+                    clip.HideRect(start + b * p / 100, y + i * c, start + b, y + (i + 1) * c);
+                }
+        } else {
+            for (int64_t j = 0; j < 10; ++j)
+                for (int64_t i = 0; i < 11; ++i) {
+                    const int64_t start = y + i * c - (j % 2 != 0 ? c / 2 : 0);
+                    clip.HideRect(x + j * b, start + c * p / 100, x + (j + 1) * b, start + c);
+                }
+        }
+        done(kQDXStateClip);
+        return;
+    }
+    case 18: { // strips
+        if (still || dc == nullptr)
+            return;
+        const BYTE d = Direction(aEffect, {6, 7, 8, 9});
+        const int64_t sx = int64_t(uint32_t(w) / 10u), sy = int64_t(uint32_t(h) / 10u);
+        int64_t cornerX = x, startX = x + 2 * w * q / 100, step = -sx;
+        if (d == 7)
+            cornerX = x + w, startX = x - w + 2 * w * p / 100, step = sx;
+        else if (d == 8)
+            cornerX = x + w, startX = x + 2 * w * p / 100, step = -sx;
+        else if (d == 9)
+            cornerX = x, startX = x - w + 2 * w * q / 100, step = sx;
+        std::vector<POINT> figure{{LONG(cornerX), LONG(y)}, {LONG(startX), LONG(y)}};
+        int64_t px = startX, py = y;
+        for (int i = 0; i < 10; ++i) {
+            px += step;
+            figure.push_back({LONG(px), LONG(py)});
+            py += sy;
+            figure.push_back({LONG(px), LONG(py)});
+        }
+        figure.push_back({LONG(cornerX), LONG(y + h)});
+        figure.push_back({LONG(cornerX), LONG(y)});
+        clip.Hide(DevicePolygon(dc, figure));
+        done(kQDXStateClip);
+        return;
+    }
+    case 20: { // wedge
+        if (w == 0 || h == 0 || dc == nullptr || (p == 100 && !exit))
+            return;
+        const double pp = exit ? 100 - p : p;
+        const double theta = kEffectPi * pp / 100, phi = std::atan(double(w) / double(h));
+        const double cx = double(x) + double(w / 2), cy = double(y) + double(h / 2);
+        const double X = double(x), Y = double(y), Wd = double(w), Hd = double(h);
+        auto pt = [](double aX, double aY) { return POINT{LONG(QDXSaturateInt(aX)), LONG(QDXSaturateInt(aY))}; };
+        std::vector<POINT> figure{pt(cx, cy)};
+        if (theta <= phi) {
+            figure.push_back(pt(cx - (Hd / 2) * std::tan(theta), Y));
+            figure.push_back(pt(cx + (Hd / 2) * std::tan(theta), Y));
+        } else if (theta <= kEffectPi - phi) {
+            const double t = (Wd / 2) * std::tan(theta - kEffectPi / 2);
+            figure.insert(figure.end(), {pt(X, cy + t), pt(X, Y), pt(X + Wd, Y), pt(X + Wd, cy + t)});
+        } else {
+            const double t = (Hd / 2) * std::tan(kEffectPi - theta);
+            figure.insert(figure.end(), {pt(cx - t, Y + Hd), pt(X, Y + Hd), pt(X, Y), pt(X + Wd, Y), pt(X + Wd, Y + Hd),
+                                         pt(cx + t, Y + Hd)});
+        }
+        if (!exit) {
+            clip.Set(DevicePolygon(dc, figure));
+        } else {
+            clip.Hide(DevicePolygon(dc, figure));
+        }
+        done(kQDXStateClip);
         return;
     }
     case 44: // spinner

@@ -305,6 +305,69 @@ TEST_F(QDXEffectRoutinesTest, MotionPathsMoveTheCentreAlongThePath)
     EXPECT_EQ(s.flags, 0u);
 }
 
+// Clip reveals and moves of the other entrances, by their progress.
+TEST_F(QDXEffectRoutinesTest, MoreEntrancesRevealOrMoveTheTarget)
+{
+    const struct
+    {
+        const char* what;
+        BYTE code, direction;
+        int p;
+        RECT box; // the clip lies inside
+    } clips[] = {
+        {"blinds across, half-way: the top half of each band", 3, 16, 50, {300, 200, 500, 300}},
+        {"split in from the middle, start: hidden", 16, 23, 50, {300, 200, 500, 300}},
+        {"circle out, half-way", 6, 20, 50, {330, 215, 470, 285}},
+        {"diamond out, half-way", 8, 20, 50, {300, 200, 500, 300}},
+        {"peek from below keeps the target's box", 12, 3, 50, {300, 200, 500, 300}},
+        {"wheel of four spokes", 21, 0, 50, {300, 200, 500, 300}},
+    };
+    for (const auto& c : clips) {
+        Effect(c.code, c.direction);
+        if (c.code == 21)
+            m_effect.GetBlock().amount = 4;
+        Run(c.code, c.p);
+        ASSERT_NE(m_clip, nullptr) << c.what;
+        const RECT b = ClipBox();
+        EXPECT_GE(b.left, c.box.left) << c.what;
+        EXPECT_LE(b.right, c.box.right) << c.what;
+        EXPECT_GE(b.top, c.box.top) << c.what;
+        EXPECT_LE(b.bottom, c.box.bottom) << c.what;
+        EXPECT_GT(b.right - b.left, 0) << c.what;
+    }
+    Effect(12, 3);
+    EXPECT_EQ(Run(12, 50).y, 250) << "peek from below: half the height down";
+    Effect(17, 2);
+    const QDXEffectState stretched = Run(17, 50);
+    EXPECT_EQ(stretched.x, 400);
+    EXPECT_EQ(stretched.width, 100);
+    Effect(31);
+    const QDXEffectState turned = Run(31, 50);
+    EXPECT_FLOAT_EQ(turned.rotation, 450);
+    EXPECT_EQ(turned.width, 150);
+    Effect(39);
+    EXPECT_EQ(Run(39, 50).y, 610);
+    Effect(42);
+    EXPECT_EQ(Run(42, 50).y, -210);
+}
+
+// More emphasis effects at a few points of their progress.
+TEST_F(QDXEffectRoutinesTest, MoreEmphasisEffects)
+{
+    Effect(63);
+    EXPECT_EQ(Run(63, 30).transparency, 100) << "bold flash: off between 20 and 50";
+    EXPECT_EQ(Run(63, 60).bold, 1);
+    Effect(80).GetBlock().colorTo = RGB(0, 0, 0);
+    EXPECT_FLOAT_EQ(Run(80, 10).rotation, 30) << "teeter: 3 degrees at 10";
+    Effect(75);
+    const QDXEffectState bulb = Run(75, 40);
+    EXPECT_EQ(bulb.transparency, 40);
+    EXPECT_EQ(bulb.width, 208);
+    Effect(52);
+    EXPECT_EQ(Run(52, 100).transparency, 0) << "shimmer runs at 100 and shows";
+    EXPECT_EQ(Run(52, 45).transparency, 100);
+}
+
 // The body is 113 bytes, or 117 with a property value; colorTo goes out before colorFrom and both come back.
 TEST(QDXEffectRecordTest, BodiesCarryThePropertyValueOnlyWhereItIsUsed)
 {

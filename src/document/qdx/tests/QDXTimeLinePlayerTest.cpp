@@ -319,3 +319,34 @@ TEST_F(QDXTimeLinePlayerTest, EffectsWithoutTheirShapeAreDropped)
     EXPECT_EQ(m_page.Page().GetEffects().size(), 1u);
     EXPECT_EQ(Player().GetLastStep(), 1);
 }
+
+// An effect on one paragraph of a text box hides that paragraph until it plays; the other stands.
+TEST_F(QDXTimeLinePlayerTest, ParagraphEffectsPlayOnTheirParagraph)
+{
+    const DWORD font = m_page.Font("Arial", 22, 700);
+    const DWORD first = m_page.Run("First", 100, 100, font, 22, RGB(200, 30, 30));
+    const DWORD second = m_page.Run("Second", 100, 150, font, 22, RGB(30, 30, 200));
+    const DWORD p1 = m_page.Paragraph({first}, 0, QDXRect{100, 100, 300, 130});
+    const DWORD p2 = m_page.Paragraph({second}, 0, QDXRect{100, 150, 300, 180});
+    CQDXShapeGroup* text = m_page.Text(m_page.TextBox({p1, p2}), 90, 90, 300, 120);
+    CQDXEffect* fly = Effect(text, 2, 1, 0.5f, 4);
+    fly->GetBlock().paragraph = 1;
+    fly->GetBlock().buildByLevelEffect = 1;
+    auto inked = [&](int aTop, int aBottom) {
+        int n = 0;
+        for (int y = aTop; y < aBottom; ++y)
+            for (int x = 90; x < 400; ++x)
+                n += At(x, y) != 0xFFFFFFu ? 1 : 0;
+        return n;
+    };
+    Player().LoadTimeLine();
+    EXPECT_EQ(Player().GetLastStep(), 1);
+    Frame();
+    EXPECT_EQ(inked(80, 135), 0) << "the first paragraph waits for its entrance";
+    EXPECT_GT(inked(135, 190), 20) << "the second stands";
+    Player().NextStep();
+    KwPlatformClockAdvance(600);
+    Player().OnTime();
+    Frame();
+    EXPECT_GT(inked(80, 135), 20) << "in place after the fly";
+}
