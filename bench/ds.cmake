@@ -24,3 +24,10 @@ if(KW_BENCH_DS_LIBYUV_INCLUDE AND KW_BENCH_DS_LIBYUV)
 else()
   message(WARNING "ds_view_turn bench left out: libyuv-dev is needed")
 endif()
+# A page with a 2 MB JPEG body from the presenter's new page to the viewer's drawn page, two kwdspeer processes on
+# the loopback conference server, beside two --raw kwdspeer pushing and pulling the same bytes through it.
+if(TARGET kwconfserver AND TARGET kwdspeer)
+  kw_bench(ds_page_transfer SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ds_page_transfer.cpp
+           LIBS kwtestchild PkgConfig::KW_BENCH_DS_TURBOJPEG)
+  add_dependencies(ds_page_transfer kwdspeer kwconfserver kwcomptres kwpack kwjpeg kwpng)
+endif()
