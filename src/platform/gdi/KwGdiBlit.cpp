@@ -849,6 +849,31 @@ void TurnedTransfer(CKwGdiDc& aDst, LONG aX, LONG aY, LONG aW, LONG aH, const CK
     });
 }
 
+// A 24- or 32-bit picture whose rows are what a store of its depth holds, read where it lies (rows either way
+// up), unless aTarget's pixels share its memory. The transfers read a source only inside its rows.
+bool LendDib(const CKwGdiDibView& aView, const void* aBits, const CKwGdiBitmap* aTarget, CKwGdiBitmap& aLent)
+{
+    if (!((aView.m_Bpp == 32 && aView.m_Masks[0] == 0x00FF0000) || aView.m_Bpp == 24) ||
+        !g_BlitRows.load(std::memory_order_relaxed))
+        return false;
+    const auto* from = static_cast<const BYTE*>(aBits);
+    const BYTE* to = from + aView.ImageSize();
+    if (aTarget != nullptr && aTarget->m_Bits != nullptr) {
+        const BYTE* begin = aTarget->m_Bits;
+        const BYTE* end = begin + static_cast<size_t>(aTarget->m_Stride) * static_cast<size_t>(aTarget->m_Height);
+        if (from < end && begin < to)
+            return false;
+    }
+    aLent.m_Width = aView.m_Width;
+    aLent.m_Height = aView.m_Height;
+    aLent.m_Bpp = aView.m_Bpp;
+    aLent.m_Stride = static_cast<int>(aView.m_Stride);
+    aLent.m_TopDown = aView.m_TopDown;
+    aLent.m_IsDib = true;
+    aLent.m_Bits = const_cast<BYTE*>(from);
+    return true;
+}
+
 BOOL StretchImpl(HDC aDest, int aX, int aY, int aWidth, int aHeight, HDC aSrc, int aXSrc, int aYSrc, int aWidthSrc,
                  int aHeightSrc, DWORD aRop)
 {
@@ -922,35 +947,41 @@ int StretchDIBits(HDC aDc, int aX, int aY, int aWidth, int aHeight, int aXSrc, i
     CKwGdiDibView view;
     if (!dst || aBits == nullptr || !view.Open(aInfo, aUsage))
         return 0;
-    // The image as a store of its own, rows top-down.
+    // The image as a store: the caller's own rows where they are what a store holds, else a copy, rows top-down.
     int bpp = view.m_Bpp == 16 ? 32 : view.m_Bpp;
-    std::shared_ptr<CKwGdiBitmap> img = KwGdiNewBitmap(view.m_Width, view.m_Height, bpp, true);
-    if (!img)
-        return 0;
-    img->m_IsDib = true;
-    if (img->Indexed()) {
-        img->m_Colors.assign(static_cast<size_t>(1) << bpp, RGBQUAD{0, 0, 0, 0});
-        std::copy(view.m_Colors.begin(), view.m_Colors.end(), img->m_Colors.begin());
-    }
-    for (int y = 0; y < view.m_Height; ++y) {
-        const BYTE* in = static_cast<const BYTE*>(aBits) +
-                         view.m_Stride * static_cast<size_t>(view.m_TopDown ? y : view.m_Height - 1 - y);
-        if (bpp == view.m_Bpp && (bpp != 32 || view.m_Masks[0] == 0x00FF0000))
-            std::memcpy(img->Row(y), in, static_cast<size_t>(img->m_Stride));
-        else
-            for (int x = 0; x < view.m_Width; ++x)
-                img->Set(x, y, img->ValueOf(view.Read(in, x)));
+    CKwGdiBitmap lent;
+    std::shared_ptr<CKwGdiBitmap> copy;
+    const CKwGdiBitmap* img = LendDib(view, aBits, dst->Target(), lent) ? &lent : nullptr;
+    if (img == nullptr) {
+        copy = KwGdiNewBitmap(view.m_Width, view.m_Height, bpp, true);
+        if (!copy)
+            return 0;
+        copy->m_IsDib = true;
+        if (copy->Indexed()) {
+            copy->m_Colors.assign(static_cast<size_t>(1) << bpp, RGBQUAD{0, 0, 0, 0});
+            std::copy(view.m_Colors.begin(), view.m_Colors.end(), copy->m_Colors.begin());
+        }
+        for (int y = 0; y < view.m_Height; ++y) {
+            const BYTE* in = static_cast<const BYTE*>(aBits) +
+                             view.m_Stride * static_cast<size_t>(view.m_TopDown ? y : view.m_Height - 1 - y);
+            if (bpp == view.m_Bpp && (bpp != 32 || view.m_Masks[0] == 0x00FF0000))
+                std::memcpy(copy->Row(y), in, static_cast<size_t>(copy->m_Stride));
+            else
+                for (int x = 0; x < view.m_Width; ++x)
+                    copy->Set(x, y, copy->ValueOf(view.Read(in, x)));
+        }
+        img = copy.get();
     }
     // Bottom-up images measure ySrc from their bottom row.
     int top = view.m_TopDown ? aYSrc : view.m_Height - aYSrc - aHeightSrc;
     if (KwGdiRotated(*dst)) {
-        TurnedTransfer(*dst, aX, aY, aWidth, aHeight, img.get(), RGB(255, 255, 255), aXSrc, top, aWidthSrc, aHeightSrc,
+        TurnedTransfer(*dst, aX, aY, aWidth, aHeight, img, RGB(255, 255, 255), aXSrc, top, aWidthSrc, aHeightSrc,
                        (aRop >> 16) & 0xFFu);
         return aHeightSrc;
     }
     POINT a = KwGdiToDevice(*dst, aX, aY);
-    Transfer(*dst, a.x, a.y, KwGdiScaleX(*dst, aWidth), KwGdiScaleY(*dst, aHeight), img.get(), RGB(255, 255, 255),
-             aXSrc, top, aWidthSrc, aHeightSrc, (aRop >> 16) & 0xFFu);
+    Transfer(*dst, a.x, a.y, KwGdiScaleX(*dst, aWidth), KwGdiScaleY(*dst, aHeight), img, RGB(255, 255, 255), aXSrc, top,
+             aWidthSrc, aHeightSrc, (aRop >> 16) & 0xFFu);
     return aHeightSrc;
 }
 

@@ -481,6 +481,61 @@ TEST(KwGdiBlitTest, ShrunkCopyByRowsGivesThePixelsOfThePlainTransfer)
         }
 }
 
+TEST(KwGdiBlitTest, PicturesReadInPlaceGiveThePixelsOfACopy)
+{
+    struct Case
+    {
+        int bpp;
+        bool topDown;
+        int dx, dy, dw, dh; // destination, negative sizes mirror
+        int sx, sy, sw, sh;
+    } cases[] = {
+        {32, false, 0, 0, 21, 13, 0, 0, 21, 13}, // unstretched, rows bottom-up as files keep them
+        {32, true, 2, 1, 15, 9, 1, 2, 20, 11}, // shrunk
+        {32, false, 20, 0, -21, 30, 0, 0, 21, 13}, // mirrored and stretched down
+        {24, false, 1, 1, 40, 26, 3, 1, 17, 12}, // stretched
+        {24, true, 0, 0, 7, 5, 0, 0, 21, 13},      {32, false, -3, -2, 21, 13, 0, 0, 21, 13}, // partly outside
+    };
+    for (const Case& c : cases) {
+        const int stride = (21 * c.bpp / 8 + 3) & ~3;
+        std::vector<BYTE> bits(static_cast<size_t>(stride) * 13);
+        uint32_t seed = 99;
+        for (BYTE& b : bits) {
+            seed = seed * 1103515245u + 12345u;
+            b = static_cast<BYTE>(seed >> 16);
+        }
+        BITMAPINFO info{};
+        info.bmiHeader = BITMAPINFOHEADER{
+            sizeof(BITMAPINFOHEADER), 21, c.topDown ? -13 : 13, 1, static_cast<WORD>(c.bpp), BI_RGB, 0, 0, 0, 0, 0};
+        std::vector<BYTE> out[2];
+        for (int form = 0; form < 2; ++form) {
+            KwGdiUseBlitRows(form == 1);
+            CKwTestSurface dst(48, 32);
+            dst.Fill(RGB(1, 2, 3));
+            SetStretchBltMode(dst.Dc(), HALFTONE);
+            EXPECT_EQ(StretchDIBits(dst.Dc(), c.dx, c.dy, c.dw, c.dh, c.sx, c.sy, c.sw, c.sh, bits.data(), &info,
+                                    DIB_RGB_COLORS, SRCCOPY),
+                      c.sh);
+            const BYTE* p = static_cast<const BYTE*>(dst.Bits());
+            out[form].assign(p, p + 48 * 32 * 4);
+        }
+        KwGdiUseBlitRows(true);
+        EXPECT_EQ(out[0], out[1]) << c.bpp << (c.topDown ? " top-down " : " bottom-up ") << c.dw << "x" << c.dh;
+    }
+    // A surface's own pixels drawn onto itself move as a whole, as from a copy.
+    CKwTestSurface self(16, 8);
+    auto* pixels = static_cast<uint32_t*>(self.Bits());
+    for (int i = 0; i < 16 * 8; ++i)
+        pixels[i] = static_cast<uint32_t>(i);
+    const std::vector<uint32_t> before(pixels, pixels + 16 * 8);
+    BITMAPINFO info{};
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 16, -8, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    StretchDIBits(self.Dc(), 1, 0, 15, 8, 0, 0, 15, 8, pixels, &info, DIB_RGB_COLORS, SRCCOPY);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 1; x < 16; ++x)
+            ASSERT_EQ(pixels[y * 16 + x], before[y * 16 + x - 1] & 0x00FFFFFFu) << x << "," << y;
+}
+
 TEST(KwGdiBlitTest, AlphaBlendFourAtATimeGivesThePixelsOfThePlainOne)
 {
     struct Case
