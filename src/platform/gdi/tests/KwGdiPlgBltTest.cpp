@@ -96,3 +96,38 @@ TEST(KwGdiPlgBltTest, TheClipHoldsAndOtherParallelogramsAreRefused)
     DeleteObject(mask);
     EXPECT_EQ(part.Art(kPlgLegend), (std::vector<std::string>{"GB", "MY"}));
 }
+
+TEST(KwGdiPlgBltTest, QuarterTurnsOfManyRowsPlaceEachPixel)
+{
+    // More rows than the turn takes at a time, and a last band cut short.
+    constexpr int kW = 37;
+    constexpr int kH = 41;
+    CKwTestSurface src(kW, kH);
+    auto* pixels = static_cast<uint32_t*>(src.Bits());
+    for (int i = 0; i < kW * kH; ++i)
+        pixels[i] = static_cast<uint32_t>(i) * 2654435761u;
+    struct Case
+    {
+        const char* m_Name;
+        bool m_TopDown;
+        bool m_Clockwise;
+    } cases[] = {
+        {"clockwise", true, true},
+        {"back", true, false},
+        {"clockwise into a bottom-up surface", false, true},
+        {"back into a bottom-up surface", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.m_Name);
+        CKwTestSurface dst(kH, kW, 32, c.m_TopDown);
+        const POINT clockwise[3] = {{kH, 0}, {kH, kW}, {0, 0}};
+        const POINT back[3] = {{0, kW}, {0, 0}, {kH, kW}};
+        ASSERT_TRUE(PlgBlt(dst.Dc(), c.m_Clockwise ? clockwise : back, src.Dc(), 0, 0, kW, kH, nullptr, 0, 0));
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const int dx = c.m_Clockwise ? kH - 1 - y : y;
+                const int dy = c.m_Clockwise ? x : kW - 1 - x;
+                ASSERT_EQ(GetPixel(dst.Dc(), dx, dy), GetPixel(src.Dc(), x, y)) << x << "," << y;
+            }
+    }
+}
