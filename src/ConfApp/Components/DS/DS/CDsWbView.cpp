@@ -310,6 +310,7 @@ CDsWbView::~CDsWbView()
 {
     if (m_hWnd != nullptr)
         DestroyWindow();
+    ReleaseTurnBuffers();
     delete m_pToolSite;
 }
 
@@ -832,12 +833,34 @@ void CDsWbView::OnPaint()
     ::EndPaint(m_hWnd, &paint);
 }
 
+HBITMAP CDsWbView::TurnBuffer(CTurnBuffer& aBuffer, HDC aReference, LONG aWidth, LONG aHeight, bool* aKept)
+{
+    *aKept = aBuffer.m_hBitmap != nullptr && aBuffer.m_nWidth == aWidth && aBuffer.m_nHeight == aHeight;
+    if (*aKept)
+        return aBuffer.m_hBitmap;
+    if (aBuffer.m_hBitmap != nullptr)
+        DeleteObject(aBuffer.m_hBitmap);
+    aBuffer = CTurnBuffer{CreateCompatibleBitmap(aReference, aWidth, aHeight), aWidth, aHeight};
+    return aBuffer.m_hBitmap;
+}
+
+void CDsWbView::ReleaseTurnBuffers()
+{
+    for (CTurnBuffer* buffer : {&m_TurnFlat, &m_TurnTurned}) {
+        if (buffer->m_hBitmap != nullptr)
+            DeleteObject(buffer->m_hBitmap);
+        *buffer = CTurnBuffer{};
+    }
+}
+
 BOOL CDsWbView::CircumPaint(HDC aReference, HDC aTarget, const RECT& aClient)
 {
     const CDsPaintMeasures measures;
     CDsPage* page = CurrentPage();
-    if (page == nullptr || page->GetRotation() == 0)
+    if (page == nullptr || page->GetRotation() == 0) {
+        ReleaseTurnBuffers();
         return FALSE;
+    }
     const int angle = page->GetRotation();
     LONG w1 = 0;
     LONG h1 = 0;
@@ -853,19 +876,21 @@ BOOL CDsWbView::CircumPaint(HDC aReference, HDC aTarget, const RECT& aClient)
         if (bw > kDsMaxTurnBuffer * 8 || bh > kDsMaxTurnBuffer * 8)
             return FALSE;
         const bool across = angle == 90 || angle == 270;
-        HBITMAP flat = CreateCompatibleBitmap(aReference, bw, bh);
-        HBITMAP turned = CreateCompatibleBitmap(aReference, across ? bh : bw, across ? bw : bh);
+        bool flatKept = false;
+        bool turnedKept = false;
+        HBITMAP flat = TurnBuffer(m_TurnFlat, aReference, bw, bh, &flatKept);
+        HBITMAP turned = TurnBuffer(m_TurnTurned, aReference, across ? bh : bw, across ? bw : bh, &turnedKept);
         if (flat == nullptr || turned == nullptr) {
-            if (flat != nullptr)
-                DeleteObject(flat);
-            if (turned != nullptr)
-                DeleteObject(turned);
+            ReleaseTurnBuffers();
             continue;
         }
         HDC first = CreateCompatibleDC(aReference);
         HDC second = CreateCompatibleDC(aReference);
         HGDIOBJ oldFirst = SelectObject(first, flat);
         HGDIOBJ oldSecond = SelectObject(second, turned);
+        // A kept page buffer starts as a new one would, all zero; the turn writes every pixel of the other.
+        if (flatKept)
+            PatBlt(first, 0, 0, bw, bh, BLACKNESS);
         const auto map = [&](HDC aDc) {
             if (pass == 0)
                 SetZoomMapping(aDc);
@@ -913,18 +938,30 @@ BOOL CDsWbView::CircumPaint(HDC aReference, HDC aTarget, const RECT& aClient)
             LPtoDP(second, &from, 1);
             UnprepareDC(second);
             UnprepareDC(aTarget);
-            // Outside the turned page the desk shows.
-            if (m_pApplication != nullptr && m_pApplication->m_hDeskBrush != nullptr)
-                FillRect(aTarget, &aClient, m_pApplication->m_hDeskBrush);
-            done = BitBlt(aTarget, 0, 0, std::min<LONG>(aClient.right, (across ? bh : bw) - from.x),
-                          std::min<LONG>(aClient.bottom, (across ? bw : bh) - from.y), second, from.x, from.y, SRCCOPY);
+            // Outside the turned page the desk shows: the copy below covers the pixels whose source lies in the
+            // turned buffer, the desk the rest of the client.
+            const LONG copyW = std::min<LONG>(aClient.right, (across ? bh : bw) - from.x);
+            const LONG copyH = std::min<LONG>(aClient.bottom, (across ? bw : bh) - from.y);
+            if (m_pApplication != nullptr && m_pApplication->m_hDeskBrush != nullptr) {
+                const RECT covered{std::max<LONG>(0, -from.x), std::max<LONG>(0, -from.y), copyW, copyH};
+                if (covered.left >= covered.right || covered.top >= covered.bottom) {
+                    FillRect(aTarget, &aClient, m_pApplication->m_hDeskBrush);
+                } else {
+                    const RECT strips[4] = {{aClient.left, aClient.top, aClient.right, covered.top},
+                                            {aClient.left, covered.bottom, aClient.right, aClient.bottom},
+                                            {aClient.left, covered.top, covered.left, covered.bottom},
+                                            {covered.right, covered.top, aClient.right, covered.bottom}};
+                    for (const RECT& strip : strips)
+                        if (strip.left < strip.right && strip.top < strip.bottom)
+                            FillRect(aTarget, &strip, m_pApplication->m_hDeskBrush);
+                }
+            }
+            done = BitBlt(aTarget, 0, 0, copyW, copyH, second, from.x, from.y, SRCCOPY);
         }
         SelectObject(first, oldFirst);
         SelectObject(second, oldSecond);
         DeleteDC(first);
         DeleteDC(second);
-        DeleteObject(flat);
-        DeleteObject(turned);
         if (!done)
             return FALSE;
         m_nLastTurnPath = pass + 1;

@@ -167,6 +167,20 @@ public:
 private:
     class CToolSite;
 
+    // A turned paint's two buffers stay from one paint to the next while their sizes hold: fresh ones of a 1080p
+    // page cost more in page faults than the paint's own drawing.
+    struct CTurnBuffer
+    {
+        HBITMAP m_hBitmap = nullptr;
+        LONG m_nWidth = 0;
+        LONG m_nHeight = 0;
+    };
+    // The buffer of that size (kept or made, true when kept), null when none could be made.
+    HBITMAP TurnBuffer(CTurnBuffer& aBuffer, HDC aReference, LONG aWidth, LONG aHeight, bool* aKept);
+    void ReleaseTurnBuffers();
+    CTurnBuffer m_TurnFlat;
+    CTurnBuffer m_TurnTurned;
+
     LRESULT OnInputMessage(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnSizeMessage(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaintMessage(UINT, WPARAM, LPARAM, BOOL&);

@@ -348,6 +348,12 @@ TEST_F(DsWbViewTest, TurnedPagesPaintThroughZoomedOrZoomOneBuffers)
     EXPECT_TRUE(host);
     EXPECT_TRUE(checked90);
     EXPECT_EQ(m_pPage->GetRotation(), 180);
+    // Painted half turned and then turned by 90 again, through the buffers the paints keep: the same picture.
+    Settle();
+    m_pPage->SetRotation(90);
+    m_View.Invalidate();
+    Settle();
+    EXPECT_TRUE(MatchesGolden(m_Frame.m_hWnd, "wbview-turned-90"));
     // Turned by 90 and zoomed past 2048 pixels: buffers at zoom 1.
     m_pPage->SetRotation(90);
     m_pDoc->m_dZoom = 30.0;
