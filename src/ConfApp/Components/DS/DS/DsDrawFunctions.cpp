@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <tmmintrin.h>
+#endif
+
 #include "KwGdiBitmaps.h"
 #include "KwGdiBlit.h"
 #include "KwGdiDc.h"
@@ -102,6 +106,30 @@ DWORD PaletteSize(const BITMAPINFOHEADER* aHeader)
         std::min<uint64_t>(uint64_t(DibNumColors(aHeader)) * (aHeader->biSize == kCoreHeader ? 3 : 4), 0xFFFFFFFFu));
 }
 
+namespace {
+
+// One row of 24-bit pixels as 32-bit values, the fourth byte 0.
+void WidenRow(uint32_t* aOut, const BYTE* aIn, uint64_t aWidth)
+{
+    for (uint64_t x = 0; x < aWidth; ++x, aIn += 3)
+        aOut[x] = uint32_t(aIn[0]) | uint32_t(aIn[1]) << 8 | uint32_t(aIn[2]) << 16;
+}
+
+#if defined(__x86_64__)
+// The same four pixels at a time, each 16-byte read ending inside the row.
+__attribute__((target("ssse3"))) void WidenRowSsse3(uint32_t* aOut, const BYTE* aIn, uint64_t aWidth)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    uint64_t x = 0;
+    for (; x + 6 <= aWidth; x += 4, aIn += 12)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(aOut + x),
+                         _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(aIn)), spread));
+    WidenRow(aOut + x, aIn, aWidth - x);
+}
+#endif
+
+} // namespace
+
 int DrawDib(HDC aDc, int aX, int aY, int aWidth, int aHeight, HGLOBAL aDib, int aSrcX, int aSrcY, int aSrcWidth,
             int aSrcHeight, DWORD aRop)
 {
@@ -165,12 +193,13 @@ int DrawDib(HDC aDc, int aX, int aY, int aWidth, int aHeight, HGLOBAL aDib, int 
         if (bits == 24 && !core) {
             // Rows of 32 bits take the drawing layer's straight path.
             wide.resize(size_t(width) * size_t(height));
-            for (uint64_t y = 0; y < height; ++y) {
-                const BYTE* in = pixels + stride * y;
-                uint32_t* out = wide.data() + size_t(width) * y;
-                for (uint64_t x = 0; x < width; ++x, in += 3)
-                    out[x] = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16;
-            }
+#if defined(__x86_64__)
+            static const auto s_Widen = __builtin_cpu_supports("ssse3") ? &WidenRowSsse3 : &WidenRow;
+#else
+            static const auto s_Widen = &WidenRow;
+#endif
+            for (uint64_t y = 0; y < height; ++y)
+                s_Widen(wide.data() + size_t(width) * y, pixels + stride * y, width);
             bi->bmiHeader.biBitCount = 32;
             bi->bmiHeader.biSizeImage = 0;
             pixels = reinterpret_cast<const BYTE*>(wide.data());

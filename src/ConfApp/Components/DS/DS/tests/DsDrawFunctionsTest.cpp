@@ -141,6 +141,27 @@ TEST(DsDibTest, DrawDibStretchesWhatFitsAndRefusesWhatOverrunsItsBlock)
     EXPECT_EQ(s.Art(), (KwArt{".##.", ".##."}));
 }
 
+TEST(DsDibTest, TwentyFourBitRowsOfEveryWidthDrawEachPixel)
+{
+    // Widths around the four pixels a wide step takes and the 16-byte reads that must end inside a row; the last
+    // row ends the block.
+    for (int width : {1, 5, 6, 7, 9, 10, 33}) {
+        const int stride = (width * 3 + 3) & ~3;
+        std::vector<uint8_t> rows(static_cast<size_t>(stride) * 3);
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i] = static_cast<uint8_t>(i * 37 + 11);
+        HGLOBAL dib = Dib(Header(width, 3, 24), rows);
+        CKwTestSurface s(width, 3);
+        ASSERT_NE(DrawDib(s.Dc(), 0, 0, width, 3, dib, 0, 0, width, 3, SRCCOPY), 0) << width;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = &rows[static_cast<size_t>(stride) * (2 - y) + size_t(x) * 3];
+                ASSERT_EQ(GetPixel(s.Dc(), x, y), RGB(p[2], p[1], p[0])) << width << ": " << x << "," << y;
+            }
+        GlobalFree(dib);
+    }
+}
+
 TEST(DsRegionTest, BitmapToRegionKeepsTheRunsThatAreNotTheKeyColour)
 {
     struct Case
