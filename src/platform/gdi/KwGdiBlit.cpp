@@ -406,7 +406,33 @@ public:
         if (whole && m_bPairs && aNy <= 2) {
             // Boxes of one or two pixels each way: the count a power of two, no branch a pixel.
             const auto ky = static_cast<unsigned>(aNy - 1);
-            for (LONG x = aFrom; x < aTo; ++x) {
+            LONG x = aFrom;
+#if defined(__SSE2__)
+            if (m_Scales[0].size() == static_cast<size_t>(aTo - aFrom)) {
+                // Four pixels at a time: each box's lanes times 4 / its count, plus 2, over 4 is the rounded
+                // average (under 1024, so 16 bits hold it).
+                const uint64_t* scale = m_Scales[ky].data() - aFrom;
+                const uint64_t* wide = m_Wide.data() - aFrom;
+                const __m128i two = _mm_set1_epi16(2);
+                const __m128i colour = _mm_set1_epi32(0x00FFFFFF);
+                for (; x + 4 <= aTo; x += 4) {
+                    uint64_t b[4];
+                    for (int i = 0; i < 4; ++i) {
+                        const LONG sx = first[x + i];
+                        b[i] = sums[sx] + (sums[sx + 1] & wide[x + i]);
+                    }
+                    const __m128i v0 = _mm_set_epi64x(static_cast<long long>(b[1]), static_cast<long long>(b[0]));
+                    const __m128i v1 = _mm_set_epi64x(static_cast<long long>(b[3]), static_cast<long long>(b[2]));
+                    const __m128i s0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scale + x));
+                    const __m128i s1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(scale + x + 2));
+                    const __m128i a0 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v0, s0), two), 2);
+                    const __m128i a1 = _mm_srli_epi16(_mm_add_epi16(_mm_mullo_epi16(v1, s1), two), 2);
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(aDst + x),
+                                     _mm_and_si128(_mm_packus_epi16(a0, a1), colour));
+                }
+            }
+#endif
+            for (; x < aTo; ++x) {
                 const LONG sx = first[x];
                 const auto kx = static_cast<unsigned>(count[x] - 1);
                 const uint64_t box = sums[sx] + (sums[sx + 1] & (uint64_t{0} - kx));
@@ -443,7 +469,10 @@ public:
     }
 
 private:
-    bool Inside(LONG aSx, LONG aNx) const { return aSx >= 0 && aSx + aNx <= m_Src.m_Width; }
+    bool Inside(LONG aSx, LONG aNx) const
+    {
+        return aSx >= 0 && aSx + aNx <= m_Src.m_Width;
+    }
     // The source columns the boxes of destination columns [aFrom, aTo) take, whether all of them lie inside the
     // source and whether every box is one or two columns wide.
     void Span(LONG aFrom, LONG aTo)
@@ -464,6 +493,20 @@ private:
             m_bPairs = m_bPairs && count[x] <= 2;
             m_Lo = std::min(m_Lo, first[x]);
             m_Hi = std::max(m_Hi, first[x] + count[x]);
+        }
+        // For boxes of one or two pixels each way: which columns take their neighbour, and 4 / the count in
+        // each lane for boxes one and two rows high.
+        constexpr uint64_t kLanes = 0x0001000100010001u;
+        for (std::vector<uint64_t>& scales : m_Scales)
+            scales.clear();
+        m_Wide.clear();
+        if (!m_bWhole || !m_bPairs || !m_Average)
+            return;
+        for (LONG x = aFrom; x < aTo; ++x) {
+            const bool two = count[x] == 2;
+            m_Wide.push_back(two ? ~uint64_t{0} : 0);
+            m_Scales[0].push_back(kLanes * (two ? 2u : 4u));
+            m_Scales[1].push_back(kLanes * (two ? 1u : 2u));
         }
     }
     // Columns [aLo, aHi) of a source row as 16-bit lanes, stored or added.
@@ -515,6 +558,8 @@ private:
     LONG m_Hi = 0;
     bool m_bWhole = true;
     bool m_bPairs = true;
+    std::vector<uint64_t> m_Wide;
+    std::vector<uint64_t> m_Scales[2];
     std::vector<uint64_t> m_Sums;
     std::vector<uint32_t> m_Bits;
     std::vector<uint64_t> m_Reciprocals;
