@@ -276,6 +276,7 @@ void BM_PresenterToViewer(benchmark::State& aState)
     });
     if (viewer->GetFrameCount() != number)
         aState.SkipWithError("the viewer did not apply every frame");
+    aState.counters["frames_per_second"] = benchmark::Counter(static_cast<double>(number), benchmark::Counter::kIsRate);
     IVideoEngineBrowse::Release();
 }
 
