@@ -180,6 +180,10 @@ private:
         std::vector<CQuenChannel> cameras; // video channels members added, for newcomers
         std::map<DWORD, std::vector<CQuenSID>> viewers; // by video channel id: the members subscribed to it
         CKwConfServerDocs docs; // a document-sharing session's announcements, for newcomers
+        // Application sharing: who shares (granted by 103), and who joined the sharing channel (109).
+        CQuenSID sharer;
+        CQuenSID sharingChannel;
+        std::vector<CQuenSID> sharingMembers;
     };
     struct CMeeting
     {
@@ -214,6 +218,10 @@ private:
     CSessMember* FindMember(CSession& aSession, CKwConfServerPeer* aPeer);
     // A member left the session: it views no camera any more.
     static void ForgetViewer(CSession& aSession, const CQuenSID& aMember);
+    // An application-sharing unit the server itself answers or routes (KwConfServerSessions.cpp): true when done.
+    bool HandleSharing(CSession& aSession, CKwConfServerPeer* aPeer, const CQuenSID& aFrom, const CQuenSID& aDst,
+                       const std::string& aUnit, CQuenSvrPduBase& aPdu);
+    static void ForgetSharing(CSession& aSession, const CQuenSID& aMember);
     // Keeps the video channels of a channel update and who subscribes to them.
     static void KeepCamera(CSession& aSession, const CUpdateChannel& aEntry);
     // The session in which aPeer is the member aID, or null with a log line naming aWhat.

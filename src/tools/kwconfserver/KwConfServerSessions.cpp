@@ -1,6 +1,7 @@
 // The sessions' side of the loopback conference server: create and announce, enrol, roster, status, resources,
 // channels, data routed by destination, detach and close; the data connection's bind and the voice relay.
 #include <algorithm>
+#include <cstring>
 
 #include "KwConfServer.h"
 #include "KwConfServerPeer.h"
@@ -43,6 +44,22 @@ constexpr BYTE kVideoChannel = 5;
 constexpr DWORD kVideoChannelBase = 0x01500011;
 // The unit that carries a camera's RTP packet behind its type byte.
 constexpr BYTE kVideoDataUnit = 14;
+// Application sharing: its all-members channel and its sharing channel (type 13), which only those who joined
+// (unit 109) hear; the server grants the one sharer (unit 103) and asks it for a key frame on each join (115).
+constexpr DWORD kSharingSession = 0x800;
+constexpr BYTE kSharingChannel = 13;
+constexpr DWORD kSharingChannelBase = 0x01630000;
+constexpr uint32_t kShareRequestUnit = 103;
+constexpr uint32_t kShareJoinUnit = 109;
+constexpr uint32_t kShareKeyFrameUnit = 115;
+
+uint32_t UnitType(const std::string& aUnit)
+{
+    uint32_t type = 0;
+    if (aUnit.size() >= 4)
+        std::memcpy(&type, aUnit.data(), 4);
+    return type;
+}
 constexpr int kChannelSubscribe = 3;
 constexpr int kChannelUnsubscribe = 4;
 // The mixing slots a listener's audio engine plays from (its play channels 1 to 3).
@@ -197,6 +214,73 @@ void CKwConfServer::SendToMembers(CSession& aSession, const std::function<void(C
     }
 }
 
+void CKwConfServer::ForgetSharing(CSession& aSession, const CQuenSID& aMember)
+{
+    std::vector<CQuenSID>& joined = aSession.sharingMembers;
+    joined.erase(std::remove(joined.begin(), joined.end(), aMember), joined.end());
+    if (aSession.sharer == aMember)
+        aSession.sharer = CQuenSID();
+}
+
+bool CKwConfServer::HandleSharing(CSession& aSession, CKwConfServerPeer* aPeer, const CQuenSID& aFrom,
+                                  const CQuenSID& aDst, const std::string& aUnit, CQuenSvrPduBase& aPdu)
+{
+    auto answer = [&](const CQuenSID& aTo, const std::string& aBytes) {
+        CKwMessageBlock block(static_cast<DWORD>(aBytes.size()));
+        (void)block.Write(aBytes.data(), static_cast<DWORD>(aBytes.size()));
+        CQuenSvrSessApplicationData pdu(kServerSID, aTo, static_cast<DATA_Priority>(3), 2, block);
+        for (CSessMember& m : aSession.members) {
+            if (m.id == aTo)
+                Send(m.peer, pdu);
+        }
+    };
+    const uint32_t type = UnitType(aUnit);
+    if (aDst == kServerSID) {
+        // 109: the sender joins (1) or leaves (0) the sharing channel; only itself, whatever SID the unit names.
+        if (type != kShareJoinUnit || aUnit.size() < 5) {
+            KW_INFO_TRACE("CKwConfServer::HandleSharing, unit " << type << " for the server ignored, from=" << aFrom);
+            return true;
+        }
+        std::vector<CQuenSID>& joined = aSession.sharingMembers;
+        const bool in = std::find(joined.begin(), joined.end(), aFrom) != joined.end();
+        if (aUnit[4] == 1 && !in) {
+            joined.push_back(aFrom);
+            // The newcomer needs a whole picture.
+            if (!aSession.sharer.IsNull() && !(aSession.sharer == aFrom)) {
+                const uint32_t key = kShareKeyFrameUnit;
+                answer(aSession.sharer, std::string(reinterpret_cast<const char*>(&key), 4));
+            }
+        } else if (aUnit[4] == 0 && in) {
+            joined.erase(std::remove(joined.begin(), joined.end(), aFrom), joined.end());
+        }
+        return true;
+    }
+    if (aDst == aSession.sharingChannel) {
+        // Picture data reaches those who joined, not the sender.
+        for (CSessMember& m : aSession.members) {
+            if (m.peer != aPeer && std::find(aSession.sharingMembers.begin(), aSession.sharingMembers.end(), m.id) !=
+                                       aSession.sharingMembers.end())
+                Send(m.peer, aPdu);
+        }
+        return true;
+    }
+    if (type == kShareRequestUnit && aUnit.size() >= 9) {
+        // 103: a start request is granted (2) when nobody else shares, else refused (3); a stop frees the right.
+        const uint8_t state = static_cast<uint8_t>(aUnit[8]);
+        if (state == 0) {
+            const bool granted = aSession.sharer.IsNull() || aSession.sharer == aFrom;
+            if (granted)
+                aSession.sharer = aFrom;
+            std::string reply = aUnit.substr(0, 9);
+            reply[8] = static_cast<char>(granted ? 2 : 3);
+            answer(aFrom, reply);
+        } else if (state == 1 && aSession.sharer == aFrom) {
+            aSession.sharer = CQuenSID();
+        }
+    }
+    return false;
+}
+
 void CKwConfServer::LeaveSessions(CKwConfServerPeer* aPeer)
 {
     auto it = m_Meetings.find(aPeer->m_ConfID);
@@ -210,6 +294,7 @@ void CKwConfServer::LeaveSessions(CKwConfServerPeer* aPeer)
         }
         CUpdateSessRoster gone(UPDATE_TYPE_REMOVE, pMember->roster);
         ForgetViewer(s, pMember->id);
+        ForgetSharing(s, pMember->id);
         s.members.erase(s.members.begin() + (pMember - s.members.data()));
         SendToMembers(s, [&](CSessMember& m) {
             CQuenSvrUpdateSessRosterPdu pdu(s.id, m.id, s.key, 1, &gone);
@@ -309,6 +394,14 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 s.own.push_back(CQuenChannel(allUser, s.id, kDocumentChannel, "def_channel_alluser", 0));
                 s.channels.push_back(all);
                 s.channels.push_back(allUser);
+            } else if (key.nSessionType == kSharingSession) {
+                const CQuenSID all(kSharingChannelBase + 2 * m_dwNextSession);
+                const CQuenSID sharing(kSharingChannelBase + 2 * m_dwNextSession + 1);
+                s.own.push_back(CQuenChannel(all, s.id, kDocumentChannel, "def_channel_all", 0));
+                s.own.push_back(CQuenChannel(sharing, s.id, kSharingChannel, "as_channel", 0));
+                s.channels.push_back(all);
+                s.channels.push_back(sharing);
+                s.sharingChannel = sharing;
             }
             ++m_dwNextSession;
             m_Meetings[conf].sessions.push_back(s);
@@ -431,6 +524,7 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
         }
         CUpdateSessRoster gone(UPDATE_TYPE_REMOVE, pMember->roster);
         ForgetViewer(*pSession, pMember->id);
+        ForgetSharing(*pSession, pMember->id);
         pSession->members.erase(pSession->members.begin() + (pMember - pSession->members.data()));
         CSession& session = *pSession;
         SendToMembers(session, [&](CSessMember& m) {
@@ -533,7 +627,8 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
     }
     case QUEN_PDU_SESS_APPLICATION_DATA: {
         const CQuenSID dst = aPdu.GetdstID();
-        CSession* pSession = FindByDestination(conf, dst);
+        // A unit for the server itself belongs to the sender's session.
+        CSession* pSession = FindByDestination(conf, dst == kServerSID ? aPdu.GetsrcID() : dst);
         if (!pSession) {
             KW_INFO_TRACE("CKwConfServer::HandleUnit, session data for no session, dst=" << dst);
             return true;
@@ -544,6 +639,12 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                              "session, src="
                              << aPdu.GetsrcID() << ",node=" << aPeer->m_Roster.GetUserId());
             return true;
+        }
+        if (pSession->key.nSessionType == kSharingSession) {
+            const CKwMessageBlock* pUnit = static_cast<const CQuenSvrConfApplicationData&>(aPdu).GetData();
+            const CKwString flat = pUnit ? pUnit->FlattenChained() : CKwString();
+            if (HandleSharing(*pSession, aPeer, pFrom->id, dst, std::string(flat.data(), flat.length()), aPdu))
+                return true;
         }
         const bool toChannel =
             std::find(pSession->channels.begin(), pSession->channels.end(), dst) != pSession->channels.end();
