@@ -1426,6 +1426,19 @@ TEST_F(AVVideoWindowCommands, AParticipantMirrorsTheHostsSynchronisedView)
         const auto sync = m_container.CommandsOf(KW_VIDEO_CMD_SYNC);
         ASSERT_FALSE(sync.empty());
         EXPECT_EQ(sync.back().m_words, std::vector<DWORD>{0});
+
+        // A video everybody must see stays when the synchronised view ends; nothing else is opened.
+        ASSERT_EQ(component.OpenUserVideo(kAVOtherUser, kAVRemoteCamera), 0);
+        component.OnUpdateResource(1, &updates[0]);
+        Update(
+            VideoRecord(kSecond, kAVOtherUser + 0x100, std::string("\x01", 1), av_Channel_mustsub | av_Channel_subed),
+            UPDATE_TYPE_MODIFY);
+        component.OnUpdateResource(1, &cleared);
+        const DWORD second = component.FindChannel(CQuenSID(kSecond))->GetChannelWord();
+        EXPECT_NE(second & av_Channel_subed, 0u) << "the must-see video";
+        EXPECT_NE(panel.FindPlayWnd(kSecond), nullptr);
+        EXPECT_NE(component.FindChannel(CQuenSID(kAVRemoteCamera))->GetChannelWord() & av_Channel_subed, 0u)
+            << "not closed beside a must-see video";
     }
 }
 
