@@ -219,17 +219,23 @@ std::vector<CKwRgnBand> KwGdiPolygonBands(const POINT* aPoints, const INT* aCoun
 namespace {
 
 // std::ceil without the library call the baseline instruction set needs; the same value for every finite double.
+// No branch on the fraction: scan positions fall either way at random.
 inline double Ceil(double aValue)
 {
     if (!(std::fabs(aValue) < 0x1p52))
         return std::ceil(aValue);
     const double t = static_cast<double>(static_cast<long long>(aValue));
-    return t < aValue ? t + 1 : t;
+    return t + static_cast<double>(t < aValue);
 }
 
 // The pixel column or row whose centre a scan position reaches first, held inside a LONG.
 inline LONG PixelAt(double aValue)
 {
+    if (aValue >= -2147483000.0 && aValue <= 2147483000.0) {
+        const double at = aValue - 0.5;
+        const LONG t = static_cast<LONG>(at); // towards zero: the ceiling unless a positive fraction is cut
+        return t + static_cast<LONG>(static_cast<double>(t) < at);
+    }
     return static_cast<LONG>(Ceil(std::clamp(aValue, -2147483000.0, 2147483000.0) - 0.5));
 }
 
@@ -240,7 +246,7 @@ void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMo
 {
     struct CKwEdge
     {
-        double x0, y0, x1, y1;
+        double x0, y0, dx, dy, y1; // dx and dy from the top end to the bottom one
         int dir;
         LONG row; // the first row whose centre the edge reaches
     };
@@ -280,9 +286,9 @@ void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMo
                 if (finiteB && a.m_Y != b.m_Y && !(keyA == keyB)) {
                     // Kept with y0 < y1 and the direction apart.
                     if (a.m_Y < b.m_Y)
-                        edges.push_back(CKwEdge{a.m_X, a.m_Y, b.m_X, b.m_Y, 1, PixelAt(a.m_Y)});
+                        edges.push_back(CKwEdge{a.m_X, a.m_Y, b.m_X - a.m_X, b.m_Y - a.m_Y, b.m_Y, 1, PixelAt(a.m_Y)});
                     else
-                        edges.push_back(CKwEdge{b.m_X, b.m_Y, a.m_X, a.m_Y, -1, PixelAt(b.m_Y)});
+                        edges.push_back(CKwEdge{b.m_X, b.m_Y, a.m_X - b.m_X, a.m_Y - b.m_Y, a.m_Y, -1, PixelAt(b.m_Y)});
                 }
             }
             finiteA = finiteB;
@@ -316,17 +322,29 @@ void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMo
     }
     LONG y0 = std::max(static_cast<LONG>(std::floor(std::clamp(top, -2147483000.0, 2147483000.0))), aTop);
     LONG y1 = std::min(static_cast<LONG>(std::ceil(std::clamp(bottom, -2147483000.0, 2147483000.0))), aBottom);
-    std::vector<const CKwEdge*> active;
+    // The active edges with their crossing of the row's centre line, kept in the order of the last row's
+    // crossings: from row to row they seldom change places, so a few moves put them in order again.
+    struct CKwCross
+    {
+        double x;
+        const CKwEdge* edge;
+    };
+    std::vector<CKwCross> active;
     size_t next = 0;
-    std::vector<std::pair<double, int>> cross;
     // One row's spans, copied out only when they start a new band.
     CKwSpans spans;
     for (LONG y = y0; y < y1; ++y) {
         double cy = y + 0.5;
         while (next < edges.size() && edges[next].y0 <= cy)
-            active.push_back(&edges[next++]);
-        active.erase(std::remove_if(active.begin(), active.end(), [&](const CKwEdge* aE) { return aE->y1 <= cy; }),
-                     active.end());
+            active.push_back(CKwCross{0, &edges[next++]});
+        size_t kept = 0;
+        for (const CKwCross& c : active) {
+            const CKwEdge& e = *c.edge;
+            if (e.y1 <= cy)
+                continue;
+            active[kept++] = CKwCross{e.x0 + (cy - e.y0) * e.dx / e.dy, &e};
+        }
+        active.resize(kept);
         if (active.empty()) {
             if (next == edges.size())
                 break;
@@ -334,20 +352,30 @@ void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMo
             y = std::max(y, static_cast<LONG>(std::ceil(std::min(edges[next].y0, 2147483000.0) - 0.5)) - 1);
             continue;
         }
-        cross.clear();
-        for (const CKwEdge* e : active)
-            cross.emplace_back(e->x0 + (cy - e->y0) * (e->x1 - e->x0) / (e->y1 - e->y0), e->dir);
-        std::sort(cross.begin(), cross.end());
+        // Crossings at the same x bound only empty spans, so their order among themselves does not matter.
+        // Insertion while few moves do, a full sort when many edges start on one row.
+        size_t moves = 0;
+        const size_t budget = 4 * active.size() + 64;
+        for (size_t i = 1; i < active.size() && moves <= budget; ++i) {
+            const CKwCross c = active[i];
+            size_t j = i;
+            for (; j > 0 && active[j - 1].x > c.x; --j)
+                active[j] = active[j - 1];
+            moves += i - j;
+            active[j] = c;
+        }
+        if (moves > budget)
+            std::sort(active.begin(), active.end(), [](const CKwCross& aA, const CKwCross& aB) { return aA.x < aB.x; });
         spans.clear();
         int winding = 0;
-        for (size_t i = 0; i + 1 < cross.size(); ++i) {
-            winding += aFillMode == WINDING ? cross[i].second : 1;
+        for (size_t i = 0; i + 1 < active.size(); ++i) {
+            winding += aFillMode == WINDING ? active[i].edge->dir : 1;
             bool inside = aFillMode == WINDING ? winding != 0 : (winding & 1) != 0;
             if (!inside)
                 continue;
             // Pixels whose centre x + 0.5 lies in [cross_i, cross_i+1).
-            LONG x0 = PixelAt(cross[i].first);
-            LONG x1 = PixelAt(cross[i + 1].first);
+            LONG x0 = PixelAt(active[i].x);
+            LONG x1 = PixelAt(active[i + 1].x);
             if (x1 <= x0)
                 continue;
             if (!spans.empty() && spans.back().second >= x0)

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "KwGdiObjects.h"
 #include "KwGdiRegions.h"
@@ -21,7 +22,62 @@ std::vector<std::string> Pixels(HRGN aRegion, int aWidth, int aHeight)
     return rows;
 }
 
+// Whether the pixel's centre is inside the polygon by the fill mode, counted edge by edge: an edge counts for
+// the rows whose centre line lies in [top, bottom) where it crosses that line at or left of the centre.
+bool InsideAtCentre(const std::vector<POINT>& aPolygon, int aFillMode, int aX, int aY)
+{
+    const double cx = aX + 0.5, cy = aY + 0.5;
+    int winding = 0;
+    for (size_t i = 0; i < aPolygon.size(); ++i) {
+        POINT a = aPolygon[i], b = aPolygon[(i + 1) % aPolygon.size()];
+        int dir = 1;
+        if (a.y > b.y) {
+            std::swap(a, b);
+            dir = -1;
+        }
+        if (!(a.y <= cy && cy < b.y))
+            continue;
+        const double x = a.x + (cy - a.y) * (static_cast<double>(b.x) - a.x) / (static_cast<double>(b.y) - a.y);
+        if (x <= cx)
+            winding += aFillMode == WINDING ? dir : 1;
+    }
+    return aFillMode == WINDING ? winding != 0 : (winding & 1) != 0;
+}
+
 } // namespace
+
+TEST(KwGdiRegionsTest, PolygonRegionsHoldThePixelsWhoseCentresTheFillModeCounts)
+{
+    std::vector<std::vector<POINT>> polygons;
+    // A comb drawn from the right: every tooth's two edges start on the top row together, right to left.
+    std::vector<POINT> comb{{61, 60}};
+    for (int t = 59; t >= 0; --t) {
+        comb.push_back(POINT{t + 1, 0});
+        comb.push_back(POINT{t, 50 - t % 7});
+    }
+    comb.push_back(POINT{0, 60});
+    polygons.push_back(comb);
+    polygons.push_back({{10, 0}, {40, 60}, {0, 20}, {60, 20}, {20, 60}}); // a star, crossing itself
+    std::mt19937 random(77);
+    for (int k = 0; k < 40; ++k) {
+        std::vector<POINT> p(3 + random() % 40);
+        for (POINT& pt : p)
+            pt = POINT{static_cast<LONG>(random() % 64), static_cast<LONG>(random() % 64)};
+        polygons.push_back(p);
+    }
+    for (size_t k = 0; k < polygons.size(); ++k)
+        for (int mode : {ALTERNATE, WINDING}) {
+            SCOPED_TRACE(testing::Message() << "polygon " << k << " mode " << mode);
+            HRGN r = CreatePolygonRgn(polygons[k].data(), static_cast<int>(polygons[k].size()), mode);
+            ASSERT_NE(r, nullptr);
+            int wrong = 0;
+            for (int y = -1; y < 66; ++y)
+                for (int x = -1; x < 66; ++x)
+                    wrong += (PtInRegion(r, x, y) != FALSE) != InsideAtCentre(polygons[k], mode, x, y);
+            EXPECT_EQ(wrong, 0);
+            DeleteObject(r);
+        }
+}
 
 TEST(KwGdiRegionsTest, CombinationsOfTwoOverlappingRectangles)
 {
