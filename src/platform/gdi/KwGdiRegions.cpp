@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <span>
 
 #include "KwGdiDc.h"
 #include "internal/KwGdiInternal.h"
@@ -250,11 +252,13 @@ void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMo
         int dir;
         LONG row; // the first row whose centre the edge reaches
     };
-    std::vector<CKwEdge> edges;
     size_t points = 0;
     for (const CKwGdiPolygonF& poly : aPolygons)
         points += poly.size();
-    edges.reserve(points);
+    // Written in place, with room for a copy in row order after them.
+    std::unique_ptr<CKwEdge[]> store(new CKwEdge[2 * points]);
+    CKwEdge* edges = store.get();
+    size_t count = 0;
     double top = 0;
     double bottom = 0;
     bool first = true;
@@ -286,39 +290,40 @@ void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMo
                 if (finiteB && a.m_Y != b.m_Y && !(keyA == keyB)) {
                     // Kept with y0 < y1 and the direction apart.
                     if (a.m_Y < b.m_Y)
-                        edges.push_back(CKwEdge{a.m_X, a.m_Y, b.m_X - a.m_X, b.m_Y - a.m_Y, b.m_Y, 1, PixelAt(a.m_Y)});
+                        edges[count++] = CKwEdge{a.m_X, a.m_Y, b.m_X - a.m_X, b.m_Y - a.m_Y, b.m_Y, 1, PixelAt(a.m_Y)};
                     else
-                        edges.push_back(CKwEdge{b.m_X, b.m_Y, a.m_X - b.m_X, a.m_Y - b.m_Y, a.m_Y, -1, PixelAt(b.m_Y)});
+                        edges[count++] = CKwEdge{b.m_X, b.m_Y, a.m_X - b.m_X, a.m_Y - b.m_Y, a.m_Y, -1, PixelAt(b.m_Y)};
                 }
             }
             finiteA = finiteB;
             keyA = keyB;
         }
     }
-    if (edges.empty())
+    if (count == 0)
         return;
+    const std::span<const CKwEdge> built(edges, count);
     // Rows by their pixel centres; edges enter the active list by their top, so they are ordered by the first
     // row whose centre they reach: counted into place when those rows are few, as a stroke's many small pieces
     // are, sorted otherwise.
     auto firstRow = [](const CKwEdge& aE) { return aE.row; };
-    LONG lowest = firstRow(edges.front()), highest = lowest;
-    for (const CKwEdge& e : edges) {
+    LONG lowest = firstRow(edges[0]), highest = lowest;
+    for (const CKwEdge& e : built) {
         lowest = std::min(lowest, firstRow(e));
         highest = std::max(highest, firstRow(e));
     }
     const long long rowsSpanned = static_cast<long long>(highest) - lowest + 1;
-    if (rowsSpanned <= 4 * static_cast<long long>(edges.size()) + 4096) {
+    if (rowsSpanned <= 4 * static_cast<long long>(count) + 4096) {
         std::vector<uint32_t> starts(static_cast<size_t>(rowsSpanned) + 1, 0);
-        for (const CKwEdge& e : edges)
+        for (const CKwEdge& e : built)
             ++starts[static_cast<size_t>(firstRow(e) - lowest) + 1];
         for (size_t i = 1; i < starts.size(); ++i)
             starts[i] += starts[i - 1];
-        std::vector<CKwEdge> ordered(edges.size());
-        for (const CKwEdge& e : edges)
+        CKwEdge* ordered = edges + points;
+        for (const CKwEdge& e : built)
             ordered[starts[static_cast<size_t>(firstRow(e) - lowest)]++] = e;
-        edges.swap(ordered);
+        edges = ordered;
     } else {
-        std::sort(edges.begin(), edges.end(), [](const CKwEdge& aA, const CKwEdge& aB) { return aA.y0 < aB.y0; });
+        std::sort(edges, edges + count, [](const CKwEdge& aA, const CKwEdge& aB) { return aA.y0 < aB.y0; });
     }
     LONG y0 = std::max(static_cast<LONG>(std::floor(std::clamp(top, -2147483000.0, 2147483000.0))), aTop);
     LONG y1 = std::min(static_cast<LONG>(std::ceil(std::clamp(bottom, -2147483000.0, 2147483000.0))), aBottom);
@@ -335,7 +340,7 @@ void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMo
     CKwSpans spans;
     for (LONG y = y0; y < y1; ++y) {
         double cy = y + 0.5;
-        while (next < edges.size() && edges[next].y0 <= cy)
+        while (next < count && edges[next].y0 <= cy)
             active.push_back(CKwCross{0, &edges[next++]});
         size_t kept = 0;
         for (const CKwCross& c : active) {
@@ -346,7 +351,7 @@ void KwGdiPolygonRowsF(const std::vector<CKwGdiPolygonF>& aPolygons, int aFillMo
         }
         active.resize(kept);
         if (active.empty()) {
-            if (next == edges.size())
+            if (next == count)
                 break;
             // on to the next edge's row
             y = std::max(y, static_cast<LONG>(std::ceil(std::min(edges[next].y0, 2147483000.0) - 0.5)) - 1);

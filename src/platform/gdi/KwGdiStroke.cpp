@@ -154,7 +154,14 @@ public:
     // The same expression as Circle()'s, so that the corners are the very same points.
     Pt Corner(long aIndex) const
     {
-        const Pt& u = m_Unit[static_cast<size_t>(((aIndex % m_Count) + m_Count) % m_Count)];
+        // The index is seldom more than a turn out: no division for the common case.
+        long i = aIndex;
+        if (i < 0 || i >= m_Count) {
+            i %= m_Count;
+            if (i < 0)
+                i += m_Count;
+        }
+        const Pt& u = m_Unit[static_cast<size_t>(i)];
         return Pt{m_Centre.m_X + m_Radius * u.m_X, m_Centre.m_Y + m_Radius * u.m_Y};
     }
 
