@@ -42,6 +42,11 @@ constexpr DWORD kDocumentChannelBase = 0x01620000;
 // who caused them.
 constexpr BYTE kVideoChannel = 5;
 constexpr DWORD kVideoChannelBase = 0x01500011;
+// The media player: its session speaks on the same two default channels as document sharing, and an owner's
+// channel (type 14) gets its id here; later members learn it as they enrol.
+constexpr WORD kPlayerSession = 0x200;
+constexpr BYTE kPlayerChannel = 14;
+constexpr DWORD kPlayerChannelBase = 0x01630000;
 // The unit that carries a camera's RTP packet behind its type byte.
 constexpr BYTE kVideoDataUnit = 14;
 // Application sharing: its all-members channel and its sharing channel (type 13), which only those who joined
@@ -181,7 +186,7 @@ void CKwConfServer::KeepCamera(CSession& aSession, const CUpdateChannel& aEntry)
         aSession.viewers.erase(id);
     } else if (camera != aSession.cameras.end()) {
         *camera = channel;
-    } else if (channel.GetChannelType() == kVideoChannel) {
+    } else if (channel.GetChannelType() == kVideoChannel || channel.GetChannelType() == kPlayerChannel) {
         aSession.cameras.push_back(channel);
         aSession.viewers[id];
     }
@@ -386,7 +391,7 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 const CQuenSID channel(kVoiceCommandChannelBase + m_dwNextSession);
                 s.own.push_back(CQuenChannel(channel, s.id, kVoiceCommandChannel, "def_channel_all", 0));
                 s.channels.push_back(channel);
-            } else if (key.nSessionType == kDocumentSession) {
+            } else if (key.nSessionType == kDocumentSession || key.nSessionType == kPlayerSession) {
                 // Document sharing speaks on two channels of its own session, told to each member as it enrols.
                 const CQuenSID all(kDocumentChannelBase + 2 * m_dwNextSession);
                 const CQuenSID allUser(kDocumentChannelBase + 2 * m_dwNextSession + 1);
@@ -575,6 +580,10 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
             if (kind == UPDATE_TYPE_ADD && entry.m_Channel.GetChannelType() == kVideoChannel &&
                 entry.m_Channel.GetChannelId().GetBuffer() == 0) {
                 entry.m_Channel.SetChannelId(CQuenSID(kVideoChannelBase + (m_dwNextVideoChannel++ << 8)));
+            }
+            if (kind == UPDATE_TYPE_ADD && entry.m_Channel.GetChannelType() == kPlayerChannel &&
+                entry.m_Channel.GetChannelId().GetBuffer() == 0) {
+                entry.m_Channel.SetChannelId(CQuenSID(kPlayerChannelBase + (m_dwNextVideoChannel++ << 8)));
             }
             if (kind == kChannelSubscribe || kind == kChannelUnsubscribe) {
                 entry.m_Id = rqst.GetsrcID();

@@ -1,10 +1,37 @@
 #pragma once
-// The player's control window: a strip at the bottom of the component's window. It keeps what the component asks of
-// it (which controls are enabled, the play and mute looks, the volume) and the list-shown and shuffle flags that
-// the layout and the playlist read. UI thread only.
+// The player's control window: the strip under the video area with the position slider, play/pause, stop, add file,
+// quality, a two-state button, full screen, mute, the volume slider and the playlist toggle. It turns clicks into
+// calls on the component and keeps the controls in step with what the component tells it; once a second it shows
+// what plays. UI thread only.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CUTrackBar.h"
 #include "KwAtlWindow.h"
 
 class CMPSession;
+
+enum
+{
+    kMPCtrlPosition = 6404,
+    kMPCtrlPlay = 6401,
+    kMPCtrlStop = 6402,
+    kMPCtrlAddFile = 6409,
+    kMPCtrlQuality = 6413,
+    kMPCtrlTwoState = 6411,
+    kMPCtrlFullScreen = 6408,
+    kMPCtrlMute = 6403,
+    kMPCtrlVolume = 6405,
+    kMPCtrlPlaylist = 6414,
+};
+
+// "%02d:%02d:%02d" of milliseconds (mode 0), the plain number (mode 1), else nothing.
+std::u16string FormatPlayTime(int aValue, int aMode);
+const char* GetCommandName(DWORD aCommand);
+// The font character set of a language id, and of the system's default language.
+BYTE FontCharsetOf(WORD aLanguage);
+BYTE GetFontCharset();
 
 class CMPCtrlWnd : public CDialogImpl<CMPCtrlWnd>
 {
@@ -13,10 +40,18 @@ public:
     {
         IDD = 6300
     };
+    static constexpr UINT kRefreshTimer = 1;
 
     BEGIN_MSG_MAP(CMPCtrlWnd)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
+    MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    MESSAGE_HANDLER(WM_USER + 16, OnSliderChanged)
     MESSAGE_HANDLER(WM_USER + 1, OnStreamEnd)
+    MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
+    REFLECT_NOTIFICATIONS()
     END_MSG_MAP()
 
     explicit CMPCtrlWnd(CMPSession* aSession) : m_session(aSession) {}
@@ -24,38 +59,56 @@ public:
     CMPCtrlWnd& operator=(const CMPCtrlWnd&) = delete;
     ~CMPCtrlWnd() override = default;
 
-    void EnableControls(BOOL aEnable) { m_controlsEnabled = aEnable; }
-    void EnablePlayButtons(BOOL aEnable) { m_playButtonsEnabled = aEnable; }
-    void EnableAudioControls(BOOL aEnable) { m_audioControlsEnabled = aEnable; }
-    void EnableFullScreenButton(BOOL aEnable) { m_fullScreenEnabled = aEnable; }
-    void EnableSeekBar(BOOL aEnable) { m_seekBarEnabled = aEnable; }
-    void SetPlayLook(int aStatus) { m_playLook = aStatus; }
-    void SetMuteLook(BOOL aMuted) { m_muted = aMuted; }
+    void EnableControls(BOOL aEnable);
+    void EnablePlayButtons(BOOL aEnable);
+    void EnableAudioControls(BOOL aEnable);
+    void EnableFullScreenButton(BOOL aEnable);
+    void EnableSeekBar(BOOL aEnable);
+    void SetPlayLook(int aStatus);
+    void SetMuteLook(BOOL aMuted);
     BOOL IsMuted() const { return m_muted; }
-    // Hundredths of a decibel, -10000 silence.
-    LONG GetVolume() const { return m_volume; }
-    void SetVolume(LONG aVolume) { m_volume = aVolume; }
-    // Stops what plays (as its owner) and shows it stopped.
+    // The volume slider as a DirectShow volume: -10000 (silence) to 0.
+    LONG GetVolume() const { return m_volume * 10000 / 100 - 10000; }
     void StopPlay();
-    // A double click on a playlist item: plays it.
+    void PlayFile(BOOL aFromSelection);
     void DBCLK();
+    void OnAddFile();
+    // One refresh of the slider and the information bar, as timer 1 runs it.
+    void Refresh();
 
-    BOOL m_controlsEnabled = FALSE;
-    BOOL m_playButtonsEnabled = FALSE;
-    BOOL m_audioControlsEnabled = TRUE;
-    BOOL m_fullScreenEnabled = TRUE;
-    BOOL m_seekBarEnabled = FALSE;
-    int m_playLook = 0;
-    BOOL m_listShown = FALSE;
+    // The information bar's state (drawn by the bar).
+    struct CInfo
+    {
+        bool m_idle = true;
+        int m_position = 0;
+        int m_duration = 0;
+        int m_mode = 0;
+        std::u16string m_title;
+    };
+    const CInfo& Info() const { return m_info; }
+    int PositionSlider() const;
+
+    BOOL m_listShown = TRUE;
     BOOL m_shuffle = FALSE;
-    // Each stream end the reader reported (wParam 1 video, 2 audio), in order.
-    std::vector<int> m_streamEnds;
+    BOOL m_twoState = FALSE;
+    int m_playLook = 0; // the status the play/pause button shows
 
 private:
-    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&) { return TRUE; }
-    LRESULT OnStreamEnd(UINT, WPARAM aType, LPARAM, BOOL&);
+    LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnTimer(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnSliderChanged(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnStreamEnd(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
+    void Enable(int aId, BOOL aEnable);
+    void Place(int aId, int aLeft, int aTop, int aWidth, int aHeight, bool aShown = true);
 
     CMPSession* m_session;
+    CUTrackBar m_position;
+    CUTrackBar m_volumeBar;
     BOOL m_muted = FALSE;
-    LONG m_volume = 0;
+    int m_volume = 100;
+    CInfo m_info;
 };

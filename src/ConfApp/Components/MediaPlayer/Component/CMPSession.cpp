@@ -76,7 +76,7 @@ LRESULT CMPVideoWnd::OnAudioQueueEmpty(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-CMPSession::CMPSession() : m_video(this), m_ctrl(this)
+CMPSession::CMPSession() : m_video(this), m_fullScreen(this), m_ctrl(this)
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_reassembly.reset(new (std::nothrow) char[kMPReassemblySize]);
@@ -345,7 +345,8 @@ void CMPSession::OnRosterUpdateIndication(WORD aCount, CUpdateSessRoster* aRoste
         } else if (aRoster[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
             DWORD node = who.GetBuffer() & 0xFFFFFF00u;
             KW_INFO_TRACE("MediaPlayer::CMPSession::OnRosterUpdate() User Leave UserID = " << who.GetBuffer());
-            if (node == m_fileOwnerId) {
+            // The owner id is its full session id; the leaving record may carry another sequence.
+            if (m_fileOwnerId != 0 && node == (m_fileOwnerId & 0xFFFFFF00u)) {
                 KW_INFO_TRACE("MediaPlayer::CMPSession::File Owner Leave UserID = " << node);
                 if (m_fileMgr)
                     m_fileMgr->ClearAllFile();

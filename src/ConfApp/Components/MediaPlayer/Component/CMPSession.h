@@ -83,6 +83,9 @@ public:
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     MESSAGE_HANDLER(WM_SIZE, OnSize)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_NOTIFY, OnNotify)
     MESSAGE_HANDLER(WM_TIMER, OnTimerMessage)
     MESSAGE_HANDLER(kMPFlushMessage, OnFlushMessage)
     END_MSG_MAP()
@@ -154,6 +157,8 @@ public:
     void GetVideoRect(RECT& aRect) const;
     void SetDisplayMode(int aMode);
     void SetEncodeQuality(int aSizeIndex, int aBitrateIndex);
+    void ToggleFullScreen();
+    int IsFullScreen() const;
     void ToggleMute();
     void ApplyVolume();
     void AddFile(const std::u16string& aPath);
@@ -220,6 +225,9 @@ private:
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
+    LRESULT OnNotify(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnTimerMessage(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnFlushMessage(UINT, WPARAM, LPARAM, BOOL&);
 
@@ -236,6 +244,8 @@ private:
     void SetMessageForFile(UINT aStringId);
     void EnableWindowNow(BOOL aEnable);
     void ShareListedFile(const std::u16string& aPath);
+    int SelectedIndex() const;
+    void Select(int aIndex);
     void ShareSavedFiles();
     bool IsSwf() const { return m_media.fileType == kMediaFileSwf; }
 
@@ -306,6 +316,7 @@ private:
     DWORD m_gathered = 0;
 
     CMPVideoWnd m_video;
+    CMPVideoWnd m_fullScreen;
     CMPCtrlWnd m_ctrl;
     HWND m_list = nullptr;
 };

@@ -8,6 +8,9 @@
 #include "CRenderImp.h"
 #include "CStreamReader.h"
 #include "KwControls.h"
+#include "KwGdiDraw.h"
+#include "KwGdiObjects.h"
+#include "KwUserPaint.h"
 #include "KwControlsListView.h"
 #include "KwLog.h"
 #include "MPMediaForTesting.h"
@@ -56,30 +59,6 @@ std::u16string Number(int aValue)
 MPReaderFactory MPReaderFactoryNow();
 MPRenderFactory MPRenderFactoryNow();
 
-LRESULT CMPCtrlWnd::OnStreamEnd(UINT, WPARAM aType, LPARAM, BOOL&)
-{
-    m_streamEnds.push_back(static_cast<int>(aType));
-    return 0;
-}
-
-void CMPCtrlWnd::StopPlay()
-{
-    if (m_session != nullptr)
-        m_session->Stop(1);
-    SetPlayLook(0);
-}
-
-void CMPCtrlWnd::DBCLK()
-{
-    if (m_session == nullptr)
-        return;
-    std::u16string path = m_session->GetSelectedFile();
-    if (!path.empty()) {
-        m_session->Stop(1);
-        m_session->Play(path);
-    }
-}
-
 LRESULT CMPSession::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_video.Create(m_hWnd);
@@ -97,6 +76,13 @@ LRESULT CMPSession::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
         ::SendMessageW(m_list, LVM_INSERTCOLUMNW, 0, reinterpret_cast<LPARAM>(&column));
     }
     m_ctrl.Create(m_hWnd);
+    // The full-screen window: owned by the desktop, over all of it, hidden until asked for.
+    m_fullScreen.Create(::GetDesktopWindow());
+    RECT desktop{};
+    ::GetWindowRect(::GetDesktopWindow(), &desktop);
+    if (m_fullScreen.m_hWnd != nullptr)
+        ::SetWindowPos(m_fullScreen.m_hWnd, HWND_TOPMOST, desktop.left, desktop.top, desktop.right - desktop.left,
+                       desktop.bottom - desktop.top, SWP_HIDEWINDOW);
     MPReaderFactory reader = MPReaderFactoryNow();
     MPRenderFactory render = MPRenderFactoryNow();
     m_reader = reader != nullptr ? reader(this) : CreateStreamReader(this);
@@ -111,6 +97,8 @@ LRESULT CMPSession::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
         Stop(IsOwner() ? 1 : 0);
     if (m_video.m_hWnd != nullptr)
         ::DestroyWindow(m_video.m_hWnd);
+    if (m_fullScreen.m_hWnd != nullptr)
+        ::DestroyWindow(m_fullScreen.m_hWnd);
     ClearFileList();
     if (m_ctrl.m_hWnd != nullptr)
         ::DestroyWindow(m_ctrl.m_hWnd);
@@ -131,6 +119,62 @@ LRESULT CMPSession::OnSize(UINT, WPARAM, LPARAM, BOOL&)
     ::GetClientRect(m_hWnd, &client);
     Layout(client);
     return 0;
+}
+
+LRESULT CMPSession::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HBRUSH black = ::CreateSolidBrush(RGB(0, 0, 0));
+    ::FillRect(dc, &client, black);
+    ::DeleteObject(black);
+    if (m_ctrl.m_listShown) {
+        // Two separator lines between the video and the playlist.
+        const int x = (client.right - client.left) * 4 / 5;
+        HBRUSH line = ::CreateSolidBrush(RGB(122, 136, 157));
+        RECT lines{x, client.top, x + 2, client.bottom};
+        ::FillRect(dc, &lines, line);
+        ::DeleteObject(line);
+    }
+    ::EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+LRESULT CMPSession::OnNotify(UINT, WPARAM, LPARAM aLParam, BOOL& aHandled)
+{
+    const NMHDR* header = reinterpret_cast<const NMHDR*>(aLParam);
+    if (header == nullptr || header->idFrom != static_cast<UINT_PTR>(kListId)) {
+        aHandled = FALSE;
+        return 0;
+    }
+    if (header->code == NM_DBLCLK && SelectedIndex() >= 0)
+        m_ctrl.DBCLK();
+    return 0;
+}
+
+int CMPSession::SelectedIndex() const
+{
+    if (m_list != nullptr) {
+        const int selected =
+            static_cast<int>(::SendMessageW(m_list, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+        if (selected >= 0 && selected < static_cast<int>(m_playlist.size()))
+            return selected;
+        return -1;
+    }
+    return m_selected;
+}
+
+void CMPSession::Select(int aIndex)
+{
+    m_selected = aIndex;
+    if (m_list == nullptr || aIndex < 0)
+        return;
+    LVITEMW state{};
+    state.stateMask = LVIS_SELECTED;
+    state.state = LVIS_SELECTED;
+    ::SendMessageW(m_list, LVM_SETITEMSTATE, static_cast<WPARAM>(aIndex), reinterpret_cast<LPARAM>(&state));
 }
 
 void CMPSession::Layout(const RECT& aClient)
@@ -210,6 +254,35 @@ void CMPSession::SetEncodeQuality(int aSizeIndex, int aBitrateIndex)
     m_bitrateIndex = aBitrateIndex;
 }
 
+void CMPSession::ToggleFullScreen()
+{
+    if ((m_status != STATUS_RUNNING && m_status != STATUS_PAUSED) || m_fullScreen.m_hWnd == nullptr)
+        return;
+    HWND taskbar = ::FindWindowW(u"Shell_TrayWnd", nullptr);
+    if (::IsWindowVisible(m_fullScreen.m_hWnd)) {
+        if (m_render != nullptr)
+            m_render->SetDisplayWindow(false, m_video.m_hWnd);
+        if (taskbar != nullptr)
+            ::ShowWindow(taskbar, SW_SHOW);
+        ::ShowWindow(m_fullScreen.m_hWnd, SW_HIDE);
+    } else {
+        if (m_render != nullptr)
+            m_render->SetDisplayWindow(true, m_fullScreen.m_hWnd);
+        if (taskbar != nullptr)
+            ::ShowWindow(taskbar, SW_HIDE);
+        ::SetWindowPos(m_fullScreen.m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    }
+    ::UpdateWindow(m_fullScreen.m_hWnd);
+}
+
+int CMPSession::IsFullScreen() const
+{
+    return (m_status == STATUS_RUNNING || m_status == STATUS_PAUSED) && m_fullScreen.m_hWnd != nullptr &&
+                   ::IsWindowVisible(m_fullScreen.m_hWnd)
+               ? 1
+               : 0;
+}
+
 void CMPSession::ToggleMute()
 {
     if (m_ctrl.IsMuted()) {
@@ -233,20 +306,21 @@ void CMPSession::AddFile(const std::u16string& aPath)
 {
     for (size_t i = 0; i < m_playlist.size(); ++i) {
         if (m_playlist[i] == aPath) {
-            m_selected = static_cast<int>(i);
+            Select(static_cast<int>(i));
             return;
         }
     }
     m_playlist.push_back(aPath);
-    m_selected = static_cast<int>(m_playlist.size()) - 1;
+    const int index = static_cast<int>(m_playlist.size()) - 1;
     if (m_list != nullptr) {
         std::u16string name = ShownName(aPath);
         LVITEMW item{};
         item.mask = LVIF_TEXT;
-        item.iItem = m_selected;
+        item.iItem = index;
         item.pszText = name.data();
         ::SendMessageW(m_list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
     }
+    Select(index);
     ShareListedFile(aPath);
 }
 
@@ -277,10 +351,10 @@ void CMPSession::ShareSavedFiles()
 
 std::u16string CMPSession::GetSelectedFile()
 {
-    m_playlistIndex = m_selected;
-    if (m_selected < 0 || m_selected >= static_cast<int>(m_playlist.size()))
+    m_playlistIndex = SelectedIndex();
+    if (m_playlistIndex < 0 || m_playlistIndex >= static_cast<int>(m_playlist.size()))
         return std::u16string();
-    return m_playlist[static_cast<size_t>(m_selected)];
+    return m_playlist[static_cast<size_t>(m_playlistIndex)];
 }
 
 std::u16string CMPSession::GetNextFile()
@@ -307,6 +381,8 @@ void CMPSession::DeleteFile(int aIndex)
         ::SendMessageW(m_list, LVM_DELETEITEM, static_cast<WPARAM>(aIndex), 0);
     if (m_selected >= static_cast<int>(m_playlist.size()))
         m_selected = static_cast<int>(m_playlist.size()) - 1;
+    if (aIndex < m_playlistIndex)
+        --m_playlistIndex;
 }
 
 void CMPSession::ClearFileList()

@@ -200,14 +200,15 @@ TEST_F(MPFileMgrTest, AnotherOwnerFirstDropsThePreviousOwnersDownloads)
     EXPECT_EQ(Files().Tasks().back().m_active, 0);
     const std::string first = m_folder + "/cache/a.swf";
     ASSERT_TRUE(Exists(first));
-    Receive(ShareUnit(92, 1, u"C:\\two\\b.swf", 10, 1, kOtherSid + 0x100));
+    // The second owner's session id carries a sequence; its leaving record is matched by node.
+    Receive(ShareUnit(92, 1, u"C:\\two\\b.swf", 10, 1, kOtherSid + 0x105));
     EXPECT_FALSE(Exists(first));
     ASSERT_EQ(Files().Tasks().size(), 1u);
     EXPECT_EQ(Files().Tasks().front().m_path, u"C:\\two\\b.swf");
-    EXPECT_EQ(m_session->FileOwnerId(), kOtherSid + 0x100);
+    EXPECT_EQ(m_session->FileOwnerId(), kOtherSid + 0x105);
 
     // The owner leaves: its downloads go.
-    CUpdateSessRoster leave(UPDATE_TYPE_REMOVE, CSessRosterInfo(CQuenSID(kOtherSid + 0x100), 0, CKwString()));
+    CUpdateSessRoster leave(UPDATE_TYPE_REMOVE, CSessRosterInfo(CQuenSID(kOtherSid + 0x105), 0, CKwString()));
     m_session->OnRosterUpdateIndication(1, &leave);
     EXPECT_TRUE(Files().Tasks().empty());
     EXPECT_FALSE(Exists(m_folder + "/cache/b.swf"));

@@ -1,0 +1,200 @@
+// The control window: its layout, its helpers, the add-file dialog as a person answers it, the refresh of the
+// slider and the information bar, and the commands of its buttons.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "CMPCtrlWnd.h"
+#include "KwControlsTrackBar.h"
+#include "KwPlatformFiles.h"
+#include "KwTestLogProbe.h"
+#include "KwPlatformTestPump.h"
+#include "KwTestWindowGolden.h"
+#include "KwUserPickers.h"
+#include "MPTestKit.h"
+
+TEST(MPCtrlHelpers, PlayTimesCommandNamesAndCharsets)
+{
+    struct Time
+    {
+        int m_value;
+        int m_mode;
+        const char16_t* m_text;
+    };
+    for (const Time& t : {Time{0, 0, u"00:00:00"}, Time{3723000, 0, u"01:02:03"}, Time{59999, 0, u"00:00:59"},
+                          Time{360000000, 0, u"100:00:00"}, Time{42, 1, u"42"}, Time{5, 2, u""}})
+        EXPECT_EQ(FormatPlayTime(t.m_value, t.m_mode), t.m_text) << t.m_value << " " << t.m_mode;
+    EXPECT_STREQ(GetCommandName(1), "Play");
+    EXPECT_STREQ(GetCommandName(4), "Stop");
+    EXPECT_STREQ(GetCommandName(0), "Null");
+    EXPECT_STREQ(GetCommandName(5), "Null");
+    struct Charset
+    {
+        WORD m_language;
+        BYTE m_charset;
+    };
+    for (const Charset& c : {Charset{1028, 136}, Charset{3076, 136}, Charset{4100, 136}, Charset{1041, 128},
+                             Charset{1042, 130}, Charset{2066, 130}, Charset{2052, 134}, Charset{1033, 0}})
+        EXPECT_EQ(FontCharsetOf(c.m_language), c.m_charset) << c.m_language;
+}
+
+class MPCtrlWndTest : public CMPComponentTest
+{
+public:
+    RECT Place(int aId)
+    {
+        HWND control = ::GetDlgItem(Ctrl().m_hWnd, aId);
+        RECT rect{};
+        ::GetWindowRect(control, &rect);
+        POINT origin{0, 0};
+        ::ClientToScreen(Ctrl().m_hWnd, &origin);
+        return RECT{rect.left - origin.x, rect.top - origin.y, rect.right - origin.x, rect.bottom - origin.y};
+    }
+    bool Shown(int aId) { return (::GetWindowLongW(::GetDlgItem(Ctrl().m_hWnd, aId), GWL_STYLE) & WS_VISIBLE) != 0; }
+    CMPCtrlWnd& Ctrl() { return m_session->CtrlWnd(); }
+    void Click(int aId)
+    {
+        ::SendMessageW(Ctrl().m_hWnd, WM_COMMAND, MAKEWPARAM(aId, 0),
+                       reinterpret_cast<LPARAM>(::GetDlgItem(Ctrl().m_hWnd, aId)));
+    }
+};
+
+TEST_F(MPCtrlWndTest, TheStripPlacesItsControlsByTheWidth)
+{
+    struct Row
+    {
+        int m_id;
+        RECT m_rect;
+    };
+    ::MoveWindow(Ctrl().m_hWnd, 0, 0, 600, 60, TRUE);
+    for (const Row& r : {Row{kMPCtrlPosition, {0, 0, 600, 20}}, Row{kMPCtrlPlay, {5, 25, 33, 54}},
+                         Row{kMPCtrlStop, {38, 30, 59, 52}}, Row{kMPCtrlAddFile, {69, 35, 87, 49}},
+                         Row{kMPCtrlQuality, {97, 35, 115, 49}}, Row{kMPCtrlTwoState, {125, 35, 143, 49}},
+                         Row{kMPCtrlFullScreen, {153, 35, 171, 49}}, Row{kMPCtrlMute, {181, 35, 199, 49}},
+                         Row{kMPCtrlVolume, {209, 32, 289, 52}}, Row{kMPCtrlPlaylist, {572, 35, 590, 49}}}) {
+        const RECT got = Place(r.m_id);
+        EXPECT_TRUE(got.left == r.m_rect.left && got.top == r.m_rect.top && got.right == r.m_rect.right &&
+                    got.bottom == r.m_rect.bottom)
+            << r.m_id << ": " << got.left << "," << got.top << " " << got.right << "," << got.bottom;
+    }
+    EXPECT_TRUE(Shown(kMPCtrlPlaylist));
+    ::MoveWindow(Ctrl().m_hWnd, 0, 0, 389, 60, TRUE);
+    EXPECT_FALSE(Shown(kMPCtrlPlaylist));
+}
+
+TEST_F(MPCtrlWndTest, AddingFilesTakesTheDialogsNamesWithTheirFolder)
+{
+    Enrol();
+    for (const char* name : {"a.flv", "b.wmv", "c.swf"})
+        std::ofstream(m_folder + "/" + name) << "x";
+    KwPlatformPickerClearRecords();
+    KwPlatformPickerAnswer three;
+    for (const char* name : {"a.flv", "b.wmv", "c.swf"})
+        three.m_Paths.push_back(KwPlatformFromNativePath((m_folder + "/" + name).c_str()));
+    KwPlatformPickerPushAnswer(three);
+    Click(kMPCtrlAddFile);
+    const std::vector<KwPlatformPickerRecord> records = KwPlatformPickerRecords();
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].m_Kind, static_cast<UINT>(KW_PICKER_OPEN));
+    EXPECT_EQ(records[0].m_Filter,
+              "All Files(*.*)|*.wmv;*.wma;*.avi;*.asf;*.mp3;*.mpg;*.swf;*.flv;*.wav;*.rm;*.rmvb;*.ra;*.vob;*.mpeg|"
+              "MediaPlayer Files(*.wmv *.wma *.wav *.asf)|*.wmv;*.wma; *.asf; *.wav|MP3 File(*.mp3)|*.mp3|"
+              "AVI File(*.avi)|*.avi|MPG File(*.mpg *.mpeg *.vob)|*.mpg;*.mpeg;*.vob|Flash Files(*.swf *.flv)|"
+              "*.swf;*.flv|RealMedia Files(*.rm *.rmvb *.ra)|*.rm;*.rmvb;*.ra");
+    EXPECT_NE(records[0].m_Flags & OFN_ALLOWMULTISELECT, 0u);
+    ASSERT_EQ(m_session->Playlist().size(), 3u);
+    const std::string folder = KwPlatformFromNativePath(m_folder.c_str());
+    EXPECT_EQ(m_session->Playlist()[0], std::u16string(folder.begin(), folder.end()) + u"\\a.flv");
+    // Adding plays the selected (last added) file.
+    EXPECT_EQ(m_reader->m_calls.front(), "OpenFile");
+
+    // One name: its whole path; cancelled: nothing.
+    KwPlatformPickerAnswer one;
+    one.m_Paths.push_back(KwPlatformFromNativePath((m_folder + "/a.flv").c_str()));
+    KwPlatformPickerPushAnswer(one);
+    Click(kMPCtrlAddFile);
+    EXPECT_EQ(m_session->Playlist().size(), 3u);
+    KwPlatformPickerAnswer cancel;
+    cancel.m_Ok = false;
+    KwPlatformPickerPushAnswer(cancel);
+    Click(kMPCtrlAddFile);
+    EXPECT_EQ(m_session->Playlist().size(), 3u);
+}
+
+TEST_F(MPCtrlWndTest, WithoutThePrivilegeNothingIsAdded)
+{
+    Enrol(kOwnSid, 0, 0);
+    std::ofstream(m_folder + "/a.flv") << "x";
+    KwPlatformPickerAnswer one;
+    one.m_Paths.push_back(KwPlatformFromNativePath((m_folder + "/a.flv").c_str()));
+    KwPlatformPickerPushAnswer(one);
+    CKwTestLogProbe log;
+    Click(kMPCtrlAddFile);
+    EXPECT_TRUE(m_session->Playlist().empty());
+    EXPECT_EQ(log.CountContaining("MediaPlayer::CMPCtrlWnd::OnAddFile(). Have No MP Privilege"), 1u);
+}
+
+TEST_F(MPCtrlWndTest, ATickWhilePausedLeavesTheSliderAndTheButtonsDriveTheComponent)
+{
+    Enrol();
+    ASSERT_EQ(m_session->Play(u"C:\\media\\clip.flv"), 1);
+    CQuenChannel back = m_client.m_channels[0].m_Channel;
+    back.SetOwnerId(CQuenSID(kOwnSid));
+    back.SetChannelId(CQuenSID(0x01700001));
+    Announce(back);
+    StreamSample sample{kStreamSampleVideo, nullptr, 0, 25000000, 320, 240, 24, 0, 0, 0};
+    m_session->OnSample(&sample); // position 2,500 of 10,000 ms
+    Ctrl().Refresh();
+    EXPECT_EQ(Ctrl().PositionSlider(), 250);
+    EXPECT_FALSE(Ctrl().Info().m_idle);
+    EXPECT_EQ(Ctrl().Info().m_title, u"Playing clip.flv");
+    EXPECT_EQ(FormatPlayTime(Ctrl().Info().m_position, 0) + u" | " + FormatPlayTime(Ctrl().Info().m_duration, 0),
+              u"00:00:02 | 00:00:10");
+
+    Click(kMPCtrlPlay); // pause
+    EXPECT_EQ(m_session->Status(), STATUS_PAUSED);
+    StreamSample later{kStreamSampleVideo, nullptr, 0, 50000000, 320, 240, 24, 0, 0, 0};
+    m_session->OnSample(&later);
+    Ctrl().Refresh();
+    EXPECT_EQ(Ctrl().PositionSlider(), 250);
+    EXPECT_EQ(Ctrl().Info().m_position, 5000);
+    EXPECT_EQ(Ctrl().Info().m_title, MPLoadString(6254));
+    Click(kMPCtrlPlay); // resume
+    EXPECT_EQ(m_session->Status(), STATUS_RUNNING);
+
+    const BOOL shown = Ctrl().m_listShown;
+    Click(kMPCtrlPlaylist);
+    EXPECT_NE(Ctrl().m_listShown, shown);
+    Click(kMPCtrlTwoState);
+    EXPECT_TRUE(Ctrl().m_twoState);
+    Click(kMPCtrlMute);
+    EXPECT_TRUE(Ctrl().IsMuted());
+    EXPECT_EQ(m_render->m_volumes.back(), -10000);
+
+    // The slider's change notice seeks to its place.
+    HWND slider = ::GetDlgItem(Ctrl().m_hWnd, kMPCtrlPosition);
+    ::SendMessageW(slider, TBM_SETPOS, TRUE, 750);
+    ::SendMessageW(Ctrl().m_hWnd, WM_USER + 16, kMPCtrlPosition, reinterpret_cast<LPARAM>(slider));
+    EXPECT_EQ(m_reader->m_calls.back(), "SeekTo 7500");
+
+    Click(kMPCtrlStop);
+    EXPECT_EQ(m_session->Status(), STATUS_NONE);
+    Ctrl().Refresh();
+    EXPECT_TRUE(Ctrl().Info().m_idle);
+    EXPECT_EQ(Ctrl().PositionSlider(), 0);
+}
+
+TEST_F(MPCtrlWndTest, TheWindowShowsTheVideoAreaThePlaylistAndTheStrip)
+{
+    Enrol();
+    for (const char* name : {"holiday.flv", "lecture.wmv"})
+        std::ofstream(m_folder + "/" + name) << "x";
+    m_session->AddFile(u"C:\\media\\holiday.flv");
+    m_session->AddFile(u"C:\\media\\lecture.wmv");
+    ::MoveWindow(m_session->m_hWnd, 0, 0, 500, 300, TRUE);
+    ::ShowWindow(m_parent, SW_SHOW);
+    ::ShowWindow(m_session->m_hWnd, SW_SHOW);
+    KwPlatformPumpFor(0);
+    // The list takes the last fifth beside the separators; the strip the bottom 60 pixels.
+    EXPECT_TRUE(KwTestWindowMatchesGolden(m_session->m_hWnd, "player-window"));
+}

@@ -1,0 +1,218 @@
+// Two participants in two processes on the loopback conference server, each holding the player through the
+// component host as the client core would: the owner adds a file ffmpeg made and plays it, the viewer follows the
+// channel and its renderers present the owner's pictures and sound; pause, resume, seek and stop follow, a late
+// joiner starts from what the server tells it, and a Flash movie is copied in blocks.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "KwTestChild.h"
+#include "KwTestComponentHost.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
+
+namespace {
+
+constexpr int kPlay = 6401;
+constexpr int kStop = 6402;
+constexpr int kAddFile = 6409;
+constexpr int kPosition = 6404;
+
+std::string Click(int aId)
+{
+    return "click " + std::to_string(aId);
+}
+
+class MPPeerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Folder = KwTestMakeTempDir("kwmp-peers-");
+        ASSERT_TRUE(KwTestIsScratchFolder(m_Folder));
+        m_Server.SetEnv("HOME", m_Folder);
+        ASSERT_TRUE(m_Server.Start({KwTestBuildProgram("kwconfserver")},
+                                   CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
+        const std::string line = m_Server.ReadLine();
+        ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
+        m_Port = line.substr(5);
+    }
+    void TearDown() override
+    {
+        for (CKwTestComponentHost* end : {&m_Owner, &m_Viewer, &m_Late})
+            if (end->m_Process.IsRunning())
+                end->m_Process.Finish();
+        m_Server.Finish();
+        KwTestRemoveTree(m_Folder);
+    }
+    // A player's host: user 1 owns files (presenter, the player's privilege); the others only view.
+    bool Start(CKwTestComponentHost& aEnd, int aUser)
+    {
+        CKwTestComponentHost::CStart start;
+        start.m_Library = "libkwmp.so";
+        start.m_Session = "0x200";
+        start.m_Component = 9;
+        start.m_Port = m_Port;
+        start.m_Conf = "films";
+        start.m_User = aUser;
+        start.m_Name = "user" + std::to_string(aUser);
+        start.m_Presenter = aUser == 1;
+        start.m_Privilege = aUser == 1 ? 1 : 0;
+        start.m_Home = m_Folder + "/user" + std::to_string(aUser);
+        std::filesystem::create_directories(start.m_Home);
+        return aEnd.Start(start) && aEnd.Until("ATTACHED");
+    }
+    std::string Clip(const std::string& aName, double aSeconds)
+    {
+        const std::string path = m_Folder + "/" + aName;
+        EXPECT_EQ(0, KwTestRunCommand({"ffmpeg",
+                                       "-v",
+                                       "error",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "testsrc=size=160x120:rate=25",
+                                       "-f",
+                                       "lavfi",
+                                       "-i",
+                                       "sine=frequency=440:sample_rate=44100",
+                                       "-t",
+                                       std::to_string(aSeconds),
+                                       "-c:v",
+                                       "flv1",
+                                       "-g",
+                                       "10",
+                                       "-c:a",
+                                       "aac",
+                                       path})
+                         .status);
+        return path;
+    }
+    // The pictures aEnd presented are the owner's (the same bytes out of the same decoder). A loaded machine may
+    // drop a late frame on either side, and the pictures that follow it until the next key frame then differ: most
+    // must still be the same.
+    void ExpectOwnersPictures(CKwTestComponentHost& aEnd)
+    {
+        ASSERT_TRUE(m_Owner.Act("wait 100"));
+        std::set<std::string> shown;
+        for (const CKwTestRendered& r : m_Owner.m_Rendered)
+            shown.insert(r.m_sum);
+        size_t pictures = 0;
+        size_t same = 0;
+        for (const CKwTestRendered& r : aEnd.m_Rendered) {
+            if (r.m_kind != 1)
+                continue;
+            ++pictures;
+            same += shown.count(r.m_sum);
+        }
+        EXPECT_GT(pictures, 0u);
+        EXPECT_GE(same * 2, pictures) << same << " of " << pictures << " pictures are the owner's";
+    }
+
+    std::string m_Folder;
+    std::string m_Port;
+    CKwTestProcess m_Server;
+    CKwTestComponentHost m_Owner, m_Viewer, m_Late;
+};
+
+} // namespace
+
+TEST_F(MPPeerTest, TheViewerPresentsTheOwnersPicturesAndFollowsItsCommands)
+{
+    KW_TEST_REQUIRE_TOOL("ffmpeg");
+    const std::string clip = Clip("clip.flv", 8);
+    ASSERT_TRUE(Start(m_Owner, 1));
+    ASSERT_TRUE(Start(m_Viewer, 2));
+    ASSERT_TRUE(m_Owner.Act("wait 200"));
+
+    // The owner adds the file through the open-file dialog; adding plays it.
+    ASSERT_TRUE(m_Owner.Act("pick " + clip));
+    ASSERT_TRUE(m_Owner.Act(Click(kAddFile)));
+    ASSERT_TRUE(m_Owner.WaitFor([&] { return m_Owner.Count(1) >= 10; })) << "the owner's own render";
+    ASSERT_TRUE(m_Viewer.WaitFor([&] { return m_Viewer.Count(1) >= 10 && m_Viewer.Count(2) >= 5; }))
+        << "the viewer's render";
+    EXPECT_EQ(m_Viewer.m_Notices, 1);
+    ExpectOwnersPictures(m_Viewer);
+
+    // Paused: the viewer's pictures stop; resumed: they go on.
+    ASSERT_TRUE(m_Owner.Act(Click(kPlay)));
+    ASSERT_TRUE(m_Viewer.Act("wait 500"));
+    const size_t paused = m_Viewer.Count(1);
+    ASSERT_TRUE(m_Viewer.Act("wait 500"));
+    EXPECT_LE(m_Viewer.Count(1), paused + 2);
+    ASSERT_TRUE(m_Owner.Act(Click(kPlay)));
+    ASSERT_TRUE(m_Viewer.WaitFor([&] { return m_Viewer.Count(1) >= paused + 10; })) << "after the resume";
+
+    // A seek to the middle: both sides go on from there, the viewer again from a key frame.
+    const size_t beforeSeek = m_Viewer.Count(1);
+    const size_t ownerBeforeSeek = m_Owner.Count(1);
+    ASSERT_TRUE(m_Owner.Act("slide " + std::to_string(kPosition) + " 500"));
+    ASSERT_TRUE(m_Owner.WaitFor([&] { return m_Owner.Count(1) >= ownerBeforeSeek + 10; })) << "the owner's seek";
+    ASSERT_TRUE(m_Viewer.WaitFor([&] { return m_Viewer.Count(1) >= beforeSeek + 10; })) << "the viewer's seek";
+
+    // A participant who joins now starts with the channel the server tells it of.
+    ASSERT_TRUE(Start(m_Late, 3));
+    ASSERT_TRUE(m_Late.WaitFor([&] { return m_Late.Count(1) >= 5; })) << "the late viewer's render";
+    ExpectOwnersPictures(m_Late);
+    ExpectOwnersPictures(m_Viewer);
+    EXPECT_TRUE(m_Late.Quit());
+
+    // In step after play, resume and seek.
+    const std::vector<long long> behind = KwTestPicturesBehind(m_Owner.m_Rendered, m_Viewer.m_Rendered);
+    ASSERT_FALSE(behind.empty());
+    std::printf("viewer behind the owner: median %lld ms, 95th %lld ms, most %lld ms over %zu pictures\n",
+                behind[behind.size() / 2], behind[behind.size() * 95 / 100], behind.back(), behind.size());
+    EXPECT_LE(behind.back(), 1000);
+    EXPECT_GE(behind.front(), 0);
+
+    // Stopped: the viewer leaves the channel and presents nothing more.
+    ASSERT_TRUE(m_Owner.Act(Click(kStop)));
+    ASSERT_TRUE(m_Viewer.Act("wait 500"));
+    const size_t stopped = m_Viewer.Count(1);
+    ASSERT_TRUE(m_Viewer.Act("wait 500"));
+    EXPECT_EQ(m_Viewer.Count(1), stopped);
+    EXPECT_TRUE(m_Owner.Quit());
+    EXPECT_TRUE(m_Viewer.Quit());
+}
+
+TEST_F(MPPeerTest, AFlashMovieIsCopiedInBlocksAndItsCopyGoesWithItsOwner)
+{
+    KW_TEST_REQUIRE_TOOL("ffmpeg");
+    KW_TEST_REQUIRE_TOOL("sha256sum");
+    // Over 64,000 bytes: more than one block.
+    const std::string movie = m_Folder + "/movie.swf";
+    ASSERT_EQ(0, KwTestRunCommand({"ffmpeg", "-v", "error", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=10",
+                                   "-frames:v", "30", "-q:v", "2", "-f", "swf", movie})
+                     .status);
+    const auto size = std::filesystem::file_size(movie);
+    ASSERT_GT(size, 64000u);
+    ASSERT_TRUE(Start(m_Owner, 1));
+    ASSERT_TRUE(Start(m_Viewer, 2));
+    ASSERT_TRUE(m_Owner.Act("wait 200"));
+    ASSERT_TRUE(m_Owner.Act("pick " + movie));
+    ASSERT_TRUE(m_Owner.Act(Click(kAddFile)));
+
+    const std::string copy = m_Folder + "/user2/cache/kwmp/movie.swf";
+    ASSERT_TRUE(m_Viewer.WaitFor([&] {
+        std::error_code error;
+        return std::filesystem::file_size(copy, error) == size && !error;
+    })) << "the viewer's copy";
+    ASSERT_TRUE(m_Viewer.Act("wait 300"));
+    EXPECT_EQ(KwTestRunCommand({"sha256sum", copy}).output.substr(0, 64),
+              KwTestRunCommand({"sha256sum", movie}).output.substr(0, 64));
+    struct stat info
+    {};
+    ASSERT_EQ(stat((m_Folder + "/user2/cache/kwmp").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    // The owner leaves: the viewer drops what it downloaded from it.
+    EXPECT_TRUE(m_Owner.Quit());
+    EXPECT_TRUE(m_Viewer.WaitFor([&] { return !std::filesystem::exists(copy); })) << "the copy after the owner left";
+    EXPECT_TRUE(m_Viewer.Quit());
+}
