@@ -12,6 +12,7 @@
 #include "KwPlatformCodePages.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformLocale.h"
+#include "KwUserInput.h"
 #include "KwUserPickers.h"
 
 namespace {
@@ -303,6 +304,18 @@ LRESULT CMPCtrlWnd::OnCommand(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
     case kMPCtrlTwoState:
         m_twoState = !m_twoState;
         break;
+    case kMPCtrlQuality:
+        ShowQualityMenu();
+        break;
+    case kMPCommandQualityBest:
+        m_session->SetEncodeQuality(7, 4);
+        break;
+    case kMPCommandQualityGood:
+        m_session->SetEncodeQuality(3, 2);
+        break;
+    case kMPCommandQualityFast:
+        m_session->SetEncodeQuality(2, 1);
+        break;
     case kMPCtrlPlaylist:
         m_listShown = !m_listShown;
         m_session->RefreshLayout();
@@ -312,6 +325,25 @@ LRESULT CMPCtrlWnd::OnCommand(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
         break;
     }
     return 0;
+}
+
+void CMPCtrlWnd::ShowQualityMenu()
+{
+    struct CPreset
+    {
+        UINT m_command;
+        int m_size;
+        int m_rate;
+    };
+    UINT checked = 0;
+    for (const CPreset& preset : {CPreset{kMPCommandQualityBest, 7, 4}, CPreset{kMPCommandQualityGood, 3, 2},
+                                  CPreset{kMPCommandQualityFast, 2, 1}}) {
+        if (m_session->SizeIndex() == preset.m_size && m_session->BitrateIndex() == preset.m_rate)
+            checked = preset.m_command;
+    }
+    POINT point{};
+    ::GetCursorPos(&point);
+    MPShowMenu(kMPMenuQuality, m_hWnd, point, checked);
 }
 
 LRESULT CMPCtrlWnd::OnSliderChanged(UINT, WPARAM, LPARAM aLParam, BOOL&)

@@ -73,6 +73,8 @@ public:
     void PlayFile(BOOL aFromSelection);
     void DBCLK();
     void OnAddFile();
+    // The quality button's menu, its preset checked.
+    void ShowQualityMenu();
     // One refresh of the slider and the information bar, as timer 1 runs it.
     void Refresh();
 

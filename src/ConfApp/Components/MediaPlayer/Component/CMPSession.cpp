@@ -76,7 +76,7 @@ LRESULT CMPVideoWnd::OnAudioQueueEmpty(UINT, WPARAM, LPARAM, BOOL&)
     return 0;
 }
 
-CMPSession::CMPSession() : m_video(this), m_fullScreen(this), m_ctrl(this)
+CMPSession::CMPSession() : m_video(this), m_fullScreen(this), m_ctrl(this), m_listInput(this)
 {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     m_reassembly.reset(new (std::nothrow) char[kMPReassemblySize]);

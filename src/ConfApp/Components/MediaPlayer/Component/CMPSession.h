@@ -53,6 +53,11 @@ public:
     };
     BEGIN_MSG_MAP(CMPVideoWnd)
     MESSAGE_HANDLER(WM_USER + 2, OnAudioQueueEmpty)
+    MESSAGE_HANDLER(WM_PAINT, OnPaint)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnToggle)
+    MESSAGE_HANDLER(WM_LBUTTONDBLCLK, OnToggle)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRightButton)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     END_MSG_MAP()
 
     explicit CMPVideoWnd(CMPSession* aSession) : m_session(aSession) {}
@@ -62,8 +67,52 @@ public:
 
 private:
     LRESULT OnAudioQueueEmpty(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnToggle(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRightButton(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     CMPSession* m_session;
 };
+
+// The playlist's input: the Delete key and its menu remove the selected file.
+class CMPListWnd : public CWindowImpl<CMPListWnd>
+{
+public:
+    BEGIN_MSG_MAP(CMPListWnd)
+    MESSAGE_HANDLER(WM_KEYDOWN, OnKeyDown)
+    MESSAGE_HANDLER(WM_RBUTTONDOWN, OnRightButton)
+    MESSAGE_HANDLER(WM_COMMAND, OnCommand)
+    END_MSG_MAP()
+
+    explicit CMPListWnd(CMPSession* aSession) : m_session(aSession) {}
+    CMPListWnd(const CMPListWnd&) = delete;
+    CMPListWnd& operator=(const CMPListWnd&) = delete;
+    ~CMPListWnd() override = default;
+
+private:
+    LRESULT OnKeyDown(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnRightButton(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
+    CMPSession* m_session;
+};
+
+// The menus of menu 6513: the playlist's, the quality's and the video area's.
+enum
+{
+    kMPMenus = 6513,
+    kMPMenuPlaylist = 0,
+    kMPMenuQuality = 1,
+    kMPMenuVideo = 2,
+    kMPCommandDelete = 6514,
+    kMPCommandQualityBest = 6515,
+    kMPCommandQualityGood = 6516,
+    kMPCommandQualityFast = 6517,
+    kMPCommandQualityCustom = 6526,
+    kMPCommandFit = 6531,
+    kMPCommandOwnSize = 6532,
+};
+// Shows submenu aIndex of menu 6513 at the screen point, owned by aOwner, with aChecked checked (0: none).
+void MPShowMenu(int aIndex, HWND aOwner, POINT aScreen, UINT aChecked);
 
 class CMPSession : public CDialogImpl<CMPSession>,
                    public IComponentBase,
@@ -157,6 +206,10 @@ public:
     void GetVideoRect(RECT& aRect) const;
     void SetDisplayMode(int aMode);
     void SetEncodeQuality(int aSizeIndex, int aBitrateIndex);
+    int SizeIndex() const { return m_sizeIndex; }
+    int BitrateIndex() const { return m_bitrateIndex; }
+    int DisplayMode() const { return m_displayMode; }
+    void DeleteSelectedFile();
     void ToggleFullScreen();
     int IsFullScreen() const;
     void ToggleMute();
@@ -318,6 +371,7 @@ private:
     CMPVideoWnd m_video;
     CMPVideoWnd m_fullScreen;
     CMPCtrlWnd m_ctrl;
+    CMPListWnd m_listInput;
     HWND m_list = nullptr;
 };
 

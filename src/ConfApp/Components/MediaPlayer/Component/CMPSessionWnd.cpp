@@ -12,6 +12,8 @@
 #include "KwGdiObjects.h"
 #include "KwUserPaint.h"
 #include "KwControlsListView.h"
+#include "KwUserInput.h"
+#include "KwUserMenus.h"
 #include "KwLog.h"
 #include "MPMediaForTesting.h"
 
@@ -59,11 +61,97 @@ std::u16string Number(int aValue)
 MPReaderFactory MPReaderFactoryNow();
 MPRenderFactory MPRenderFactoryNow();
 
+void MPShowMenu(int aIndex, HWND aOwner, POINT aScreen, UINT aChecked)
+{
+    HMENU menus = LoadMenuW(MPResourceInstance(), MAKEINTRESOURCEW(kMPMenus));
+    HMENU menu = menus != nullptr ? GetSubMenu(menus, aIndex) : nullptr;
+    if (menu != nullptr) {
+        if (aChecked != 0)
+            CheckMenuItem(menu, aChecked, MF_BYCOMMAND | MF_CHECKED);
+        TrackPopupMenu(menu, TPM_LEFTBUTTON, aScreen.x, aScreen.y, 0, aOwner, nullptr);
+    }
+    if (menus != nullptr)
+        DestroyMenu(menus);
+}
+
+LRESULT CMPVideoWnd::OnPaint(UINT, WPARAM, LPARAM, BOOL&)
+{
+    PAINTSTRUCT paint{};
+    HDC dc = ::BeginPaint(m_hWnd, &paint);
+    RECT client{};
+    ::GetClientRect(m_hWnd, &client);
+    HBRUSH black = ::CreateSolidBrush(RGB(0, 0, 0));
+    ::FillRect(dc, &client, black);
+    ::DeleteObject(black);
+    ::EndPaint(m_hWnd, &paint);
+    return 0;
+}
+
+LRESULT CMPVideoWnd::OnToggle(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_session != nullptr)
+        m_session->ToggleFullScreen();
+    return 0;
+}
+
+LRESULT CMPVideoWnd::OnRightButton(UINT, WPARAM, LPARAM aLParam, BOOL&)
+{
+    if (m_session == nullptr || m_session->IsFullScreen())
+        return 0;
+    POINT point{static_cast<short>(LOWORD(aLParam)), static_cast<short>(HIWORD(aLParam))};
+    ::ClientToScreen(m_hWnd, &point);
+    MPShowMenu(kMPMenuVideo, m_hWnd, point, m_session->DisplayMode() == 0 ? kMPCommandFit : kMPCommandOwnSize);
+    return 0;
+}
+
+LRESULT CMPVideoWnd::OnCommand(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
+{
+    if (m_session != nullptr && LOWORD(aWParam) == kMPCommandFit)
+        m_session->SetDisplayMode(0);
+    else if (m_session != nullptr && LOWORD(aWParam) == kMPCommandOwnSize)
+        m_session->SetDisplayMode(1);
+    else
+        aHandled = FALSE;
+    return 0;
+}
+
+LRESULT CMPListWnd::OnKeyDown(UINT, WPARAM aKey, LPARAM, BOOL& aHandled)
+{
+    if (aKey != VK_DELETE || m_session == nullptr) {
+        aHandled = FALSE;
+        return 0;
+    }
+    m_session->DeleteSelectedFile();
+    return 0;
+}
+
+LRESULT CMPListWnd::OnRightButton(UINT, WPARAM, LPARAM aLParam, BOOL& aHandled)
+{
+    // The list still selects the item under the pointer first.
+    aHandled = FALSE;
+    if (m_session == nullptr || ::SendMessageW(m_hWnd, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED) < 0)
+        return 0;
+    POINT point{static_cast<short>(LOWORD(aLParam)), static_cast<short>(HIWORD(aLParam))};
+    ::ClientToScreen(m_hWnd, &point);
+    MPShowMenu(kMPMenuPlaylist, m_hWnd, point, 0);
+    return 0;
+}
+
+LRESULT CMPListWnd::OnCommand(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
+{
+    if (m_session != nullptr && LOWORD(aWParam) == kMPCommandDelete)
+        m_session->DeleteSelectedFile();
+    else
+        aHandled = FALSE;
+    return 0;
+}
+
 LRESULT CMPSession::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
 {
     m_video.Create(m_hWnd);
     m_list = ::GetDlgItem(m_hWnd, kListId);
     if (m_list != nullptr) {
+        m_listInput.SubclassWindow(m_list);
         ::SendMessageW(m_list, LVM_SETBKCOLOR, 0, RGB(0, 0, 0));
         ::SendMessageW(m_list, LVM_SETTEXTCOLOR, 0, RGB(255, 255, 255));
         ::SendMessageW(m_list, LVM_SETTEXTBKCOLOR, 0, RGB(0, 0, 0));
@@ -100,6 +188,8 @@ LRESULT CMPSession::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
     if (m_fullScreen.m_hWnd != nullptr)
         ::DestroyWindow(m_fullScreen.m_hWnd);
     ClearFileList();
+    if (m_listInput.m_hWnd != nullptr)
+        m_listInput.UnsubclassWindow();
     if (m_ctrl.m_hWnd != nullptr)
         ::DestroyWindow(m_ctrl.m_hWnd);
     CloseEncoder();
@@ -368,6 +458,23 @@ std::u16string CMPSession::GetNextFile()
     return m_playlist[static_cast<size_t>(m_playlistIndex)];
 }
 
+void CMPSession::DeleteSelectedFile()
+{
+    const int index = SelectedIndex();
+    if (index >= 0) {
+        if (m_status != STATUS_NONE) {
+            const std::u16string& path = m_playlist[static_cast<size_t>(index)];
+            if (path.compare(0, m_filePath.size(), m_filePath) == 0 && path.size() == m_filePath.size())
+                m_ctrl.StopPlay();
+            else if (index < m_playlistIndex)
+                --m_playlistIndex;
+        }
+        DeleteFile(index);
+    }
+    if (m_playlist.empty())
+        m_ctrl.EnablePlayButtons(FALSE);
+}
+
 void CMPSession::DeleteFile(int aIndex)
 {
     if (aIndex < 0 || aIndex >= static_cast<int>(m_playlist.size()))
@@ -381,8 +488,6 @@ void CMPSession::DeleteFile(int aIndex)
         ::SendMessageW(m_list, LVM_DELETEITEM, static_cast<WPARAM>(aIndex), 0);
     if (m_selected >= static_cast<int>(m_playlist.size()))
         m_selected = static_cast<int>(m_playlist.size()) - 1;
-    if (aIndex < m_playlistIndex)
-        --m_playlistIndex;
 }
 
 void CMPSession::ClearFileList()

@@ -10,6 +10,9 @@
 #include "KwTestLogProbe.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestWindowGolden.h"
+#include "KwControlsListView.h"
+#include "KwUserInput.h"
+#include "KwUserMenus.h"
 #include "KwUserPickers.h"
 #include "MPTestKit.h"
 
@@ -197,4 +200,71 @@ TEST_F(MPCtrlWndTest, TheWindowShowsTheVideoAreaThePlaylistAndTheStrip)
     KwPlatformPumpFor(0);
     // The list takes the last fifth beside the separators; the strip the bottom 60 pixels.
     EXPECT_TRUE(KwTestWindowMatchesGolden(m_session->m_hWnd, "player-window"));
+}
+
+TEST_F(MPCtrlWndTest, TheQualityMenuChecksThePresetInUseAndSetsTheOneChosen)
+{
+    Enrol();
+    struct Case
+    {
+        int m_size;
+        int m_rate;
+        UINT m_checked; // 0: none
+        UINT m_chosen;
+        int m_newSize;
+        int m_newRate;
+    };
+    for (const Case& c : {Case{7, 4, 6515, 6516, 3, 2}, Case{3, 2, 6516, 6517, 2, 1}, Case{2, 1, 6517, 6515, 7, 4},
+                          Case{5, 2, 0, 0, 5, 2}}) {
+        m_session->SetEncodeQuality(c.m_size, c.m_rate);
+        KwPlatformMenuClearRecords();
+        KwPlatformMenuPushCommand(c.m_chosen);
+        Click(kMPCtrlQuality);
+        KwPlatformPumpFor(0);
+        const std::vector<KwPlatformMenuRecord> records = KwPlatformMenuRecords();
+        ASSERT_EQ(records.size(), 1u);
+        UINT checked = 0;
+        for (const KwPlatformMenuItemRecord& item : records[0].m_Items)
+            if (item.m_State & MF_CHECKED)
+                checked = item.m_Id;
+        EXPECT_EQ(checked, c.m_checked) << c.m_size << "," << c.m_rate;
+        EXPECT_EQ(m_session->SizeIndex(), c.m_newSize);
+        EXPECT_EQ(m_session->BitrateIndex(), c.m_newRate);
+    }
+}
+
+TEST_F(MPCtrlWndTest, TheVideoAreaAndThePlaylistTakeKeysClicksAndTheirMenus)
+{
+    Enrol();
+    HWND video = m_session->VideoWindow();
+    // The video area's menu: fit is checked at first; own size is chosen.
+    KwPlatformMenuClearRecords();
+    KwPlatformMenuPushCommand(6532);
+    ::SendMessageW(video, WM_RBUTTONDOWN, 0, MAKELPARAM(10, 10));
+    KwPlatformPumpFor(0);
+    ASSERT_EQ(KwPlatformMenuRecords().size(), 1u);
+    EXPECT_EQ(m_session->DisplayMode(), 1);
+
+    // The Delete key with nothing selected removes nothing; with the played file selected it stops it first.
+    HWND list = ::GetDlgItem(m_session->m_hWnd, CMPSession::kListId);
+    m_session->AddFile(u"C:\\media\\clip.flv");
+    m_session->AddFile(u"C:\\media\\other.flv");
+    LVITEMW none{};
+    none.stateMask = LVIS_SELECTED;
+    ::SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&none));
+    ::SendMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(m_session->Playlist().size(), 2u);
+    KwPlatformMenuClearRecords();
+    ::SendMessageW(list, WM_RBUTTONDOWN, 0, MAKELPARAM(300, 200));
+    EXPECT_TRUE(KwPlatformMenuRecords().empty()) << "no menu without a selected item";
+
+    ASSERT_EQ(m_session->Play(u"C:\\media\\clip.flv"), 1);
+    LVITEMW first{};
+    first.stateMask = LVIS_SELECTED;
+    first.state = LVIS_SELECTED;
+    ::SendMessageW(list, LVM_SETITEMSTATE, 0, reinterpret_cast<LPARAM>(&first));
+    ::SendMessageW(list, WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_EQ(m_session->Status(), STATUS_NONE);
+    ASSERT_EQ(m_session->Playlist().size(), 1u);
+    EXPECT_EQ(m_session->Playlist()[0], u"C:\\media\\other.flv");
 }
