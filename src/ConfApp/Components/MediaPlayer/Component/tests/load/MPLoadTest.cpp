@@ -58,7 +58,9 @@ TEST(MPLoad, TheResourceModuleComesFromBesideTheLibraryNotTheCurrentFolder)
     remove(0);
     ASSERT_EQ(chdir(here), 0);
     EXPECT_TRUE(FreeLibrary(library));
-    EXPECT_EQ(GetModuleHandleA("kwcomptres.dll"), nullptr);
+    // The copy beside the player went with it (the control library it links keeps its own, from its folder).
+    HMODULE left = GetModuleHandleA("kwcomptres.dll");
+    EXPECT_TRUE(left == nullptr || KwPlatformModulePath(left).rfind(full, 0) != 0) << KwPlatformModulePath(left);
     KwTestRemoveTree(bare);
     KwTestRemoveTree(full);
 }
