@@ -78,11 +78,26 @@ def rect_pts(l, t, r, b):
     return [(l, t), (r, t), (r, b), (l, b)]
 
 
-def regular(n, start=90.0, rx=0.5, ry=0.5):
+def fit(n, start=90.0):
+    """Centre and radii (box fractions) that make the n outer points of a regular figure touch all four sides."""
+    us = [(math.cos(math.radians(start - k * 360.0 / n)), math.sin(math.radians(start - k * 360.0 / n)))
+          for k in range(n)]
+    x0, x1 = min(u[0] for u in us), max(u[0] for u in us)
+    y0, y1 = min(u[1] for u in us), max(u[1] for u in us)
+    rx, ry = 1 / (x1 - x0), 1 / (y1 - y0)
+    return -x0 * rx, y1 * ry, rx, ry
+
+
+def regular(n, start=90.0, inner=None):
+    """A regular polygon (or, with an inner radius ratio, a star) filling the box."""
+    cx, cy, rx, ry = fit(n, start)
     pts = []
     for k in range(n):
         a = math.radians(start - k * 360.0 / n)
-        pts.append((0.5 + rx * math.cos(a), 0.5 - ry * math.sin(a)))
+        pts.append((cx + rx * math.cos(a), cy - ry * math.sin(a)))
+        if inner is not None:
+            b = math.radians(start - (k + 0.5) * 360.0 / n)
+            pts.append((cx + inner * rx * math.cos(b), cy - inner * ry * math.sin(b)))
     return pts
 
 
@@ -120,7 +135,7 @@ r.poly([(a0, 0), (a1, 0), (a1, a0), (1, a0), (1, a2), (a1, a2), (a1, 1), (a0, 1)
         (a0, a0)])
 
 r = Row(12)
-r.poly(regular(5, rx=0.5, ry=0.5 / 0.9045 * 0.5 * 2 if False else 0.5))
+r.poly(regular(5))
 
 r = Row(14, [MIN], [0.25], [(0, 1)])
 d = r.f('val #0'); x1 = r.f('sum width 0 #0'); y2 = r.f('sum height 0 #0')
@@ -169,7 +184,7 @@ r = Row(18, [W], [0.25], [(0, 0.5)])
 ring(r, '#0')
 r.p('e')
 
-r = Row(19, [W], [0.125], [(0, 0.5)])
+r = Row(19, [W], [0.15], [(0, 0.5)])
 ring(r, '#0')
 r.p('e')
 band = []
@@ -261,27 +276,27 @@ for t, mirror in ((31, False), (32, True)):
 
 # ---- arrows -------------------------------------------------------------------------------------------------
 
-r = Row(33, [W, H], [0.75, 0.25], [(0, 1), (0, 0.5)])
+r = Row(33, [W, H], [0.6, 0.25], [(0, 1), (0, 0.5)])
 r.f('val #0'); r.f('val #1'); b = r.f('sum height 0 #1')
 r.poly([(0, '#1'), ('#0', '#1'), ('#0', 0), (1, 0.5), ('#0', 1), ('#0', b), (0, b)])
 
-r = Row(34, [W, H], [0.25, 0.25], [(0, 1), (0, 0.5)])
+r = Row(34, [W, H], [0.4, 0.25], [(0, 1), (0, 0.5)])
 r.f('val #0'); r.f('val #1'); b = r.f('sum height 0 #1')
 r.poly([(1, '#1'), ('#0', '#1'), ('#0', 0), (0, 0.5), ('#0', 1), ('#0', b), (1, b)])
 
-r = Row(35, [H, W], [0.25, 0.25], [(0, 1), (0, 0.5)])
+r = Row(35, [H, W], [0.5, 0.25], [(0, 1), (0, 0.5)])
 r.f('val #0'); r.f('val #1'); b = r.f('sum width 0 #1')
 r.poly([('#1', 1), ('#1', '#0'), (0, '#0'), (0.5, 0), (1, '#0'), (b, '#0'), (b, 1)])
 
-r = Row(36, [H, W], [0.75, 0.25], [(0, 1), (0, 0.5)])
+r = Row(36, [H, W], [0.5, 0.25], [(0, 1), (0, 0.5)])
 r.f('val #0'); r.f('val #1'); b = r.f('sum width 0 #1')
 r.poly([('#1', 0), ('#1', '#0'), (0, '#0'), (0.5, 1), (1, '#0'), (b, '#0'), (b, 0)])
 
-r = Row(37, [W, H], [0.2, 0.25], [(0, 0.5), (0, 0.5)])
+r = Row(37, [W, H], [0.4, 0.25], [(0, 0.5), (0, 0.5)])
 x1 = r.f('sum width 0 #0'); y1 = r.f('sum height 0 #1')
 r.poly([(0, 0.5), ('#0', 0), ('#0', '#1'), (x1, '#1'), (x1, 0), (1, 0.5), (x1, 1), (x1, y1), ('#0', y1), ('#0', 1)])
 
-r = Row(38, [W, H], [0.25, 0.2], [(0, 0.5), (0, 0.5)])
+r = Row(38, [W, H], [0.25, 0.5], [(0, 0.5), (0, 0.5)])
 x1 = r.f('sum width 0 #0'); y1 = r.f('sum height 0 #1')
 r.poly([(0.5, 0), (1, '#1'), (x1, '#1'), (x1, y1), (1, y1), (0.5, 1), (0, y1), ('#0', y1), ('#0', '#1'), (0, '#1')])
 
@@ -353,20 +368,20 @@ r.p('m 21600 0', 'c 9000 0 0 4000 0 10800', 'c 0 16000 6000 %s #1 %s' % (s2, s2)
     'c #0 6500 10000 %s 21600 %s' % (ti, ti), 'x', 'e')
 
 for t in (49, 210):
-    r = Row(t, [W, H], [0.75, 0.25], [(0.125, 1), (0, 0.5)])
+    r = Row(t, [W, H], [0.6, 0.25], [(0.125, 1), (0, 0.5)])
     r.f('val #0'); b = r.f('sum height 0 #1')
     r.poly(rect_pts(0, '#1', 675 / 21600, b), end=False)
     r.poly(rect_pts(1350 / 21600, '#1', 2700 / 21600, b), end=False)
     r.poly([(3375 / 21600, '#1'), ('#0', '#1'), ('#0', 0), (1, 0.5), ('#0', 1), ('#0', b), (3375 / 21600, b)])
 
-r = Row(50, [W, H], [0.75, 0.25], [(0, 1), (0, 0.5)])
+r = Row(50, [W, H], [0.6, 0.25], [(0, 1), (0, 0.5)])
 b = r.f('sum height 0 #1'); n = r.fromh(r.sub(r.y(0.5), '#1'))
 r.poly([(0, '#1'), ('#0', '#1'), ('#0', 0), (1, 0.5), ('#0', 1), ('#0', b), (0, b), (n, 0.5)])
 
-r = Row(51, [W], [0.75])
+r = Row(51, [W], [0.6])
 r.poly([(0, 0), ('#0', 0), (1, 0.5), ('#0', 1), (0, 1)])
 
-r = Row(52, [W], [0.75])
+r = Row(52, [W], [0.6])
 n = r.f('sum width 0 #0')
 r.poly([(0, 0), ('#0', 0), (1, 0.5), ('#0', 1), (0, 1), (n, 0.5)])
 
@@ -557,12 +572,16 @@ r.poly([(v[0] / 21600, v[1] / 21600) for v in [
 
 
 def star(r, n, depth, ref):
-    """n points on the ellipse of the box; the inner points lie depth (pixels, along the axis of ref) further in."""
-    cx = r.f('prod width 1 2'); cy = r.f('prod height 1 2')
+    """n points touching the sides of the box; the inner points lie depth (pixels of the half box along the axis
+    of ref) nearer the centre."""
+    fcx, fcy, frx, fry = fit(n)
+    cx = r.x(fcx); cy = r.y(fcy)
     if ref == W:
-        irx = r.sub(cx, depth); iry = r.f('prod %s height width' % irx)
+        irx = r.f('prod %s %s 1' % (r.sub(r.f('prod width 1 2'), depth), num(2 * frx)))
+        iry = r.f('prod %s %s width' % (irx, r.y(fry / frx)))
     else:
-        iry = r.sub(cy, depth); irx = r.f('prod %s width height' % iry)
+        iry = r.f('prod %s %s 1' % (r.sub(r.f('prod height 1 2'), depth), num(2 * fry)))
+        irx = r.f('prod %s %s height' % (iry, r.x(frx / fry)))
     cache = {}
 
     def inner(k):
@@ -586,21 +605,16 @@ def star(r, n, depth, ref):
     pts = []
     for k in range(n):
         a = math.radians(90 - k * 360.0 / n)
-        pts.append((0.5 + 0.5 * math.cos(a), 0.5 - 0.5 * math.sin(a)))
+        pts.append((fcx + frx * math.cos(a), fcy - fry * math.sin(a)))
         pts.append(inner(k))
     r.poly(pts)
 
 
-r = Row(91, [W], [0.31], [(0, 0.5)])
+r = Row(91, [W], [0.375], [(0, 0.5)])
 star(r, 4, '#0', W)
 
 r = Row(92)
-pts = []
-for k in range(10):
-    a = math.radians(90 - k * 36)
-    rad = 0.5 if k % 2 == 0 else 0.5 * 0.382
-    pts.append((0.5 + rad * math.cos(a), 0.5 - rad * math.sin(a) * 1.0))
-r.poly(pts)
+r.poly(regular(5, inner=0.382))
 
 for t, n, depth in ((93, 8, 0.117), (94, 16, 0.125), (95, 24, 0.125), (96, 32, 0.125)):
     r = Row(t, [W], [depth], [(0, 0.5)])
@@ -762,11 +776,11 @@ r = Row(157, [W, W], [0, 0.15], [(0, 0.5), (0, 0.5)])
 a = r.f('sum width 0 #1'); b = r.f('sum height 0 #0'); cc = r.f('sum width 0 #0'); dd = r.f('sum height 0 #1')
 r.poly([('#0', 0), (a, 0), (1, '#1'), (1, b), (cc, 1), ('#1', 1), (0, dd), (0, '#0')])
 
-r = Row(158, [W], [0.125], [(0, 0.5)], name='QDX_AUTOSHAPE_TYPE_PICTUREFRAME')
+r = Row(158, [W], [0.1], [(0, 0.5)], name='QDX_AUTOSHAPE_TYPE_PICTUREFRAME')
 r.f('val #0'); r.f('sum width 0 #0'); r.f('sum height 0 #0')
 r.p('m 0 0', 'l 21600 0', 'l 21600 21600', 'l 0 21600', 'x', 'm #0 #0', 'l #0 @2', 'l @1 @2', 'l @1 #0', 'x', 'e')
 
-r = Row(159, [H, W], [0.2, 0.2], [(0, 1), (0, 1)], name='QDX_AUTOSHAPE_TYPE_HALFCLOSE')
+r = Row(159, [H, W], [0.333, 0.267], [(0, 1), (0, 1)], name='QDX_AUTOSHAPE_TYPE_HALFCLOSE')
 x = r.f('sum width 0 %s' % r.fromh('#0')); y = r.f('sum height 0 %s' % r.fromw('#1'))
 r.poly([(0, 0), (1, 0), (x, '#0'), ('#1', '#0'), ('#1', y), (0, 1)])
 
@@ -779,7 +793,7 @@ r = Row(161, [W, W], [45, -90], [(-180, 180), (-180, 180)], name='QDX_AUTOSHAPE_
 r.F = list(PIE_FORMULAS)
 r.p('m @18 @20', 'at 0 0 21600 21600 @18 @20 @19 @21', 'x', 'e')
 
-r = Row(162, [H, W], [0.5, 0.5], [(0, 1), (0, 1)], name='QDX_AUTOSHAPE_TYPE_LSHAPE')
+r = Row(162, [H, W], [0.5, 0.4], [(0, 1), (0, 1)], name='QDX_AUTOSHAPE_TYPE_LSHAPE')
 y = r.f('sum height 0 #0')
 r.poly([(0, 0), ('#1', 0), ('#1', y), (1, y), (1, 1), (0, 1)])
 
@@ -844,7 +858,7 @@ r.p('x', 'e')
 
 # ---- the 2007 forms -----------------------------------------------------------------------------------------
 
-r = Row(203, [W], [0.25], [(0, 0.5)], name='QDX_AUTOSHAPE_TYPE_TRAPEZOID_2007')
+r = Row(203, [W], [0.2], [(0, 0.5)], name='QDX_AUTOSHAPE_TYPE_TRAPEZOID_2007')
 r.f('val #0'); r.f('sum width 0 #0')
 r.poly([(0, 1), ('@0', 0), ('@1', 0), (1, 1)])
 
@@ -894,7 +908,7 @@ given(9, [], [], None, [], ['m 0 0', 'oval 0 0 21600 21600', 'e'])
 given(13, [H], [0.25], [(0, 1)], ['val #0', 'prod #0 1 2', 'sum height 0 @1'],
       ['m 10800 0', 'qx 0 @1', 'l 0 @2', 'qy 10800 21600', 'qx 21600 @2', 'l 21600 @1', 'qy 10800 0', 'x', 'e',
        'm 0 @1', 'nf 120', 'qy 10800 @0', 'qx 21600 @1', 'qy 10800 0', 'qx 0 @1', 'e'])
-given(25, [ONE, ONE], [-90, 0], None, ['val #0 ', 'val #1 ', 'val width', 'val height'],
+given(25, [ONE, ONE], [90, 0], None, ['val #0 ', 'val #1 ', 'val width', 'val height'],
       ['ish #0 #1 0 0 21600 21600', 'e'])
 given(213, [], [], None, [],
       ['m 10800 5400', 'c 10400 4600 9900 3600 8700 2000', 'c 8000 1200 6800 400 5400 300', 'qx -100 5400',

@@ -12,7 +12,11 @@
 #include "KwGdiPaths.h"
 #include "KwTestFolders.h"
 #include "KwTestGolden.h"
+#include "KwGdiPng.h"
+#include "KwTestChild.h"
 #include "KwTestLogProbe.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
 #include "render/QDXDibSection.h"
 #include "shapes/GeometryTable.h"
 #include "shapes/PathBuilder.h"
@@ -592,20 +596,24 @@ TEST(QDXPathBuilderTest, ExactRowOutlines)
     GeoBuild(arrow, dc.dc, 33, 200, 100, GeoDefaults(33));
     EXPECT_EQ(
         GeoPairs(GeoPoints(arrow.render.GetPathInfo(0))),
-        (std::vector<std::pair<int, int>>{{0, 25}, {150, 25}, {150, 0}, {200, 50}, {150, 100}, {150, 75}, {0, 75}}));
+        (std::vector<std::pair<int, int>>{{0, 25}, {120, 25}, {120, 0}, {200, 50}, {120, 100}, {120, 75}, {0, 75}}));
     GeoBuilt flipped;
     GeoBuild(flipped, dc.dc, 33, 200, 100, GeoDefaults(33), 1, 0);
     EXPECT_EQ(
         GeoPairs(GeoPoints(flipped.render.GetPathInfo(0))),
-        (std::vector<std::pair<int, int>>{{200, 25}, {50, 25}, {50, 0}, {0, 50}, {50, 100}, {50, 75}, {200, 75}}));
+        (std::vector<std::pair<int, int>>{{200, 25}, {80, 25}, {80, 0}, {0, 50}, {80, 100}, {80, 75}, {200, 75}}));
     GeoBuilt star;
     GeoBuild(star, dc.dc, 92, 200, 200, {});
     const std::vector<POINT> points = GeoPoints(star.render.GetPathInfo(0));
     ASSERT_EQ(points.size(), 10u);
+    // The star touches all four sides: its circle is stretched by 1 / (2 cos 18) across and 1 / (1 + sin 54)
+    // down, its centre 0.5528 of the way down.
+    const double rx = 200 / (2 * std::cos(18 * 3.141592653589793 / 180));
+    const double ry = 200 / (1 + std::sin(54 * 3.141592653589793 / 180));
     for (size_t k = 0; k < 10; ++k) {
-        const double r = std::hypot(points[k].x - 100.0, points[k].y - 100.0);
-        EXPECT_NEAR(r, k % 2 == 0 ? 100 : 38.2, 1.5) << k;
-        const double angle = std::atan2(100.0 - points[k].y, points[k].x - 100.0) * 180 / 3.141592653589793;
+        const double u = (points[k].x - 100.0) / rx, v = (ry - points[k].y) / ry;
+        EXPECT_NEAR(std::hypot(u, v), k % 2 == 0 ? 1 : 0.382, 0.015) << k;
+        const double angle = std::atan2(v, u) * 180 / 3.141592653589793;
         EXPECT_NEAR(std::remainder(angle - (90 - 36.0 * double(k)), 360), 0, 2.0) << k;
     }
     // The rounded rectangle of 300 x 120: straight edges stop a sixth of 120 (20.000004 pixels, so 99 and 279
@@ -738,4 +746,291 @@ TEST(QDXGeometryTableTest, ContactSheetGolden)
     EXPECT_TRUE(KwTestMatchesGolden(KwTestSourceDir() + "/golden/qdx-autoshapes.png", canvas->GetDC()));
     canvas.reset();
     DeleteDC(screen);
+}
+
+namespace {
+
+// Each type's preset in the published preset geometry, for the outside check.
+const std::pair<int, const char*> kGeoPresets[] = {{1, "rect"},
+                                                   {2, "parallelogram"},
+                                                   {3, "trapezoid"},
+                                                   {4, "diamond"},
+                                                   {5, "roundRect"},
+                                                   {6, "octagon"},
+                                                   {7, "triangle"},
+                                                   {8, "rtTriangle"},
+                                                   {9, "ellipse"},
+                                                   {10, "hexagon"},
+                                                   {11, "plus"},
+                                                   {12, "pentagon"},
+                                                   {13, "can"},
+                                                   {14, "cube"},
+                                                   {15, "bevel"},
+                                                   {16, "foldedCorner"},
+                                                   {17, "smileyFace"},
+                                                   {18, "donut"},
+                                                   {19, "noSmoking"},
+                                                   {20, "blockArc"},
+                                                   {21, "heart"},
+                                                   {22, "lightningBolt"},
+                                                   {23, "sun"},
+                                                   {24, "moon"},
+                                                   {25, "arc"},
+                                                   {26, "bracketPair"},
+                                                   {27, "bracePair"},
+                                                   {28, "plaque"},
+                                                   {29, "leftBracket"},
+                                                   {30, "rightBracket"},
+                                                   {31, "leftBrace"},
+                                                   {32, "rightBrace"},
+                                                   {33, "rightArrow"},
+                                                   {34, "leftArrow"},
+                                                   {35, "upArrow"},
+                                                   {36, "downArrow"},
+                                                   {37, "leftRightArrow"},
+                                                   {38, "upDownArrow"},
+                                                   {39, "quadArrow"},
+                                                   {40, "leftRightUpArrow"},
+                                                   {41, "bentArrow"},
+                                                   {42, "uturnArrow"},
+                                                   {43, "leftUpArrow"},
+                                                   {44, "bentUpArrow"},
+                                                   {45, "curvedRightArrow"},
+                                                   {49, "stripedRightArrow"},
+                                                   {50, "notchedRightArrow"},
+                                                   {51, "homePlate"},
+                                                   {52, "chevron"},
+                                                   {53, "rightArrowCallout"},
+                                                   {54, "leftArrowCallout"},
+                                                   {55, "upArrowCallout"},
+                                                   {56, "downArrowCallout"},
+                                                   {57, "leftRightArrowCallout"},
+                                                   {58, "upDownArrowCallout"},
+                                                   {59, "quadArrowCallout"},
+                                                   {60, "circularArrow"},
+                                                   {61, "flowChartProcess"},
+                                                   {62, "flowChartAlternateProcess"},
+                                                   {63, "flowChartDecision"},
+                                                   {64, "flowChartInputOutput"},
+                                                   {65, "flowChartPredefinedProcess"},
+                                                   {66, "flowChartInternalStorage"},
+                                                   {67, "flowChartDocument"},
+                                                   {68, "flowChartMultidocument"},
+                                                   {69, "flowChartTerminator"},
+                                                   {70, "flowChartPreparation"},
+                                                   {71, "flowChartManualInput"},
+                                                   {72, "flowChartManualOperation"},
+                                                   {73, "flowChartConnector"},
+                                                   {74, "flowChartOffpageConnector"},
+                                                   {75, "flowChartPunchedCard"},
+                                                   {76, "flowChartPunchedTape"},
+                                                   {77, "flowChartSummingJunction"},
+                                                   {78, "flowChartOr"},
+                                                   {79, "flowChartCollate"},
+                                                   {80, "flowChartSort"},
+                                                   {81, "flowChartExtract"},
+                                                   {82, "flowChartMerge"},
+                                                   {83, "flowChartOnlineStorage"},
+                                                   {84, "flowChartDelay"},
+                                                   {85, "flowChartMagneticTape"},
+                                                   {86, "flowChartMagneticDisk"},
+                                                   {87, "flowChartMagneticDrum"},
+                                                   {88, "flowChartDisplay"},
+                                                   {89, "irregularSeal1"},
+                                                   {90, "irregularSeal2"},
+                                                   {91, "star4"},
+                                                   {92, "star5"},
+                                                   {93, "star8"},
+                                                   {94, "star16"},
+                                                   {95, "star24"},
+                                                   {96, "star32"},
+                                                   {97, "ribbon2"},
+                                                   {98, "ribbon"},
+                                                   {99, "ellipseRibbon2"},
+                                                   {100, "ellipseRibbon"},
+                                                   {101, "verticalScroll"},
+                                                   {102, "horizontalScroll"},
+                                                   {103, "wave"},
+                                                   {104, "doubleWave"},
+                                                   {125, "actionButtonBlank"},
+                                                   {126, "actionButtonHome"},
+                                                   {127, "actionButtonHelp"},
+                                                   {128, "actionButtonInformation"},
+                                                   {129, "actionButtonBackPrevious"},
+                                                   {130, "actionButtonForwardNext"},
+                                                   {131, "actionButtonBeginning"},
+                                                   {132, "actionButtonEnd"},
+                                                   {133, "actionButtonReturn"},
+                                                   {134, "actionButtonDocument"},
+                                                   {135, "actionButtonSound"},
+                                                   {136, "actionButtonMovie"},
+                                                   {141, "diagStripe"},
+                                                   {142, "pie"},
+                                                   {144, "decagon"},
+                                                   {145, "heptagon"},
+                                                   {146, "dodecagon"},
+                                                   {147, "star6"},
+                                                   {148, "star7"},
+                                                   {149, "star10"},
+                                                   {150, "star12"},
+                                                   {151, "round1Rect"},
+                                                   {152, "round2SameRect"},
+                                                   {153, "round2DiagRect"},
+                                                   {154, "snipRoundRect"},
+                                                   {155, "snip1Rect"},
+                                                   {156, "snip2SameRect"},
+                                                   {157, "snip2DiagRect"},
+                                                   {158, "frame"},
+                                                   {159, "halfFrame"},
+                                                   {160, "teardrop"},
+                                                   {161, "chord"},
+                                                   {162, "corner"},
+                                                   {163, "mathPlus"},
+                                                   {164, "mathMinus"},
+                                                   {165, "mathMultiply"},
+                                                   {167, "mathEqual"},
+                                                   {168, "mathNotEqual"},
+                                                   {179, "cloud"},
+                                                   {203, "trapezoid"},
+                                                   {204, "foldedCorner"},
+                                                   {205, "donut"},
+                                                   {206, "star5"},
+                                                   {207, "quadArrow"},
+                                                   {208, "leftRightUpArrow"},
+                                                   {209, "leftUpArrow"},
+                                                   {210, "stripedRightArrow"},
+                                                   {211, "quadArrowCallout"},
+                                                   {212, "bentUpArrow"},
+                                                   {213, "heart"}};
+
+// The rows whose silhouette may differ from the preset's, and why.
+const std::pair<int, const char*> kGeoApart[] = {
+    {3, "the older trapezoid is wide at the top (its newer form is row 203)"},
+    {19, "the older form's ring and bar thickness"},
+    {20, "the older form's ring thickness"},
+    {22, "the older form's bolt"},
+    {23, "the older form's disc and rays"},
+    {24, "the older form's crescent"},
+    {25, "drawn as an outline only, where the preset also fills the pie under it"},
+    {39, "arm widths follow each side of the box, the preset's the shorter side"},
+    {40, "arm widths follow each side of the box, the preset's the shorter side"},
+    {41, "the older form's bend"},
+    {42, "the older form's turn"},
+    {43, "arm widths follow each side of the box, the preset's the shorter side"},
+    {44, "arm widths follow each side of the box, the preset's the shorter side"},
+    {45, "the older form's curve"},
+    {49, "the older form's stripes"},
+    {57, "the older form's box and heads"},
+    {58, "the older form's box and heads"},
+    {59, "arm widths follow each side of the box, the preset's the shorter side"},
+    {60, "the older form's angles and head"},
+    {79, "a waist of a few pixels: edge pixels decide"},
+    {97, "the older form's tails and centre"},
+    {98, "the older form's tails and centre"},
+    {99, "the older form's tails and centre"},
+    {100, "the older form's tails and centre"},
+    {101, "the older form's rolls"},
+    {102, "the older form's rolls"},
+    {103, "the older form's amplitude"},
+    {158, "a frame of six pixels: edge pixels decide"},
+    {165, "the arms follow the box's diagonals, the preset's cross at right angles"},
+    {179, "ten even bumps"},
+    {207, "arm widths follow each side of the box, the preset's the shorter side"},
+    {208, "arm widths follow each side of the box, the preset's the shorter side"},
+    {209, "arm widths follow each side of the box, the preset's the shorter side"},
+    {210, "the older form's stripes"},
+    {211, "arm widths follow each side of the box, the preset's the shorter side"},
+    {212, "arm widths follow each side of the box, the preset's the shorter side"},
+};
+
+} // namespace
+
+// Every row at its defaults beside LibreOffice's drawing of the same preset (a presentation written by the test,
+// turned into a PDF and rasterised at the same size): the two silhouettes overlap with an intersection over union of
+// at least 0.9, but for the rows listed above.
+TEST(QDXGeometryTableTest, SilhouettesMatchLibreOfficesPresets)
+{
+    KW_TEST_REQUIRE_TOOL("soffice");
+    KW_TEST_REQUIRE_TOOL("pdftoppm");
+    constexpr int kColumns = 13, kCell = 72, kBoxW = 60, kBoxH = 48;
+    const std::string dir = KwTestMakeTempDir("qdx-silhouettes-");
+    ASSERT_FALSE(dir.empty());
+    std::vector<std::string> args = {"python3", KwTestSourceDir() + "/autoshapes_pptx.py", dir + "/shapes.pptx"};
+    for (const auto& [type, preset] : kGeoPresets)
+        args.push_back(std::to_string(type) + ":" + preset);
+    ASSERT_EQ(KwTestRunCommand(args).status, 0);
+    ASSERT_EQ(KwTestRunCommand({"env", "HOME=" + dir, "soffice", "-env:UserInstallation=file://" + dir + "/profile",
+                                "--headless", "--convert-to", "pdf", "--outdir", dir, dir + "/shapes.pptx"})
+                  .status,
+              0);
+    ASSERT_EQ(
+        KwTestRunCommand({"pdftoppm", "-r", "72", "-png", "-singlefile", dir + "/shapes.pdf", dir + "/theirs"}).status,
+        0);
+    int width = 0, height = 0;
+    std::vector<uint32_t> theirs;
+    ASSERT_TRUE(KwGdiReadPng(dir + "/theirs.png", width, height, theirs));
+    const int count = int(sizeof(kGeoPresets) / sizeof(kGeoPresets[0]));
+    ASSERT_EQ(width, kColumns * kCell);
+    ASSERT_EQ(height, (count + kColumns - 1) / kColumns * kCell);
+
+    HDC screen = CreateCompatibleDC(nullptr);
+    auto canvas = std::make_unique<CQDXDibSection>(screen);
+    canvas->QDXCreateDibSection(width, height);
+    canvas->QDXFill(255, 255, 255, 255);
+    HDC dc = canvas->GetDC();
+    HBRUSH black = CreateSolidBrush(RGB(0, 0, 0));
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+    HGDIOBJ oldBrush = SelectObject(dc, black);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    for (int i = 0; i < count; ++i) {
+        GeoBuilt built;
+        GeoBuild(built, dc, kGeoPresets[i].first, kBoxW, kBoxH, GeoDefaults(kGeoPresets[i].first));
+        const int x = (i % kColumns) * kCell + (kCell - kBoxW) / 2, y = (i / kColumns) * kCell + (kCell - kBoxH) / 2;
+        for (int k = 0; k < built.render.GetPathInfoCount(); ++k) {
+            const QDXPathInfo* info = built.render.GetPathInfo(k);
+            std::vector<POINT> points(info->points, info->points + info->count);
+            for (POINT& p : points)
+                p = POINT{p.x + x, p.y + y};
+            BeginPath(dc);
+            PolyDraw(dc, points.data(), info->types, info->count);
+            EndPath(dc);
+            if (info->paint == kQDXPaintStrokeOnly)
+                StrokePath(dc);
+            else
+                StrokeAndFillPath(dc);
+        }
+    }
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(black);
+    DeleteObject(pen);
+    std::vector<uint32_t> ours(canvas->GetBits(), canvas->GetBits() + canvas->GetPixelCount());
+    canvas.reset();
+    DeleteDC(screen);
+    KwGdiWritePng(KwTestPictureDir() + "/qdx-silhouettes-ours.png", width, height, ours.data(), size_t(width) * 4);
+    KwGdiWritePng(KwTestPictureDir() + "/qdx-silhouettes-theirs.png", width, height, theirs.data(), size_t(width) * 4);
+
+    std::string report;
+    for (int i = 0; i < count; ++i) {
+        int both = 0, either = 0;
+        for (int y = (i / kColumns) * kCell; y < (i / kColumns + 1) * kCell; ++y)
+            for (int x = (i % kColumns) * kCell; x < (i % kColumns + 1) * kCell; ++x) {
+                const bool a = (ours[size_t(y * width + x)] & 0xFFu) < 128;
+                const bool b = (theirs[size_t(y * width + x)] & 0xFFu) < 128;
+                both += a && b;
+                either += a || b;
+            }
+        const double iou = either == 0 ? 1.0 : double(both) / either;
+        const int type = kGeoPresets[i].first;
+        bool apart = false;
+        for (const auto& [t, why] : kGeoApart)
+            apart |= t == type;
+        report += std::to_string(type) + ":" + std::to_string(iou).substr(0, 4) + " ";
+        if (!apart)
+            EXPECT_GE(iou, 0.9) << type << " " << kGeoPresets[i].second;
+        else
+            EXPECT_LT(iou, 0.9) << type << " is listed as apart but matches";
+    }
+    std::printf("%s\n", report.c_str());
+    KwTestRemoveTree(dir);
 }
