@@ -1,13 +1,13 @@
 #!/usr/bin/env python3
-# Writes a one-slide presentation with one preset shape of each auto-shape type, in a grid of 72-point cells
-# (13 to a row, in the order given), each shape a 60 x 48 point box filled and outlined in black, so that a
+# Writes a one-slide presentation with one preset shape of each auto-shape type, in a grid of 108-point cells
+# (13 to a row, in the order given), each shape a 90 x 72 point box filled and outlined in black, so that a
 # PDF of it at 72 dots per inch puts each box where the engine's sheet of the same types does.
 #   autoshapes_pptx.py out.pptx type:preset ...
 import sys
 import zipfile
 
 EMU = 12700  # per point
-COLUMNS, CELL, BOX_W, BOX_H = 13, 72, 60, 48
+COLUMNS, CELL, BOX_W, BOX_H = 13, 108, 90, 72
 
 NS = ('xmlns:a="http://schemas.openxmlformats.org/drawingml/2006/main" '
       'xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships" '
