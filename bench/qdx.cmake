@@ -17,3 +17,7 @@ set_property(TARGET qdx_render PROPERTY KW_IS_TEST ON)
 kw_bench(qdx_player SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_player.cpp LIBS QDX_objects kwframework kwgdi)
 add_dependencies(qdx_player kwjpeg kwpack)
 set_property(TARGET qdx_player PROPERTY KW_IS_TEST ON)
+# A page of auto shapes from their geometry rows beside cairo painting the same outlines.
+kw_bench(qdx_autoshapes SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_autoshapes.cpp
+         LIBS QDX_objects kwframework kwgdi PkgConfig::KW_BENCH_QDX_DRAW)
+set_property(TARGET qdx_autoshapes PROPERTY KW_IS_TEST ON)

@@ -7,7 +7,8 @@ foreach(t loadqdx page pdu readobject jpgx png decompress)
   # The codec libraries are loaded by name from the program's folder.
   add_dependencies(fuzz_qdx_${t} kwjpeg kwpack)
 endforeach()
-foreach(t draw play)
+# draw: a page's drawing records; autoshape: auto-shape geometry and freeform nodes, or a page's shape groups.
+foreach(t draw play autoshape)
   kw_fuzz(qdx_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_${t}_fuzz.cpp LIBS QDX_objects kwframework kwgdi)
   add_dependencies(fuzz_qdx_${t} kwjpeg kwpack)
 endforeach()

@@ -56,6 +56,8 @@ public:
     void SetAutoShapeType(const BYTE aPair[2]) { m_autoType = aPair[0], m_adjustCount = aPair[1]; }
     BYTE GetAutoShapeType() const { return m_autoType; }
     BYTE GetAdjustCount() const { return m_adjustCount; }
+    // Paints the type's outline on the canvas the group set (shapes/GeometryRenderer.cpp).
+    void Draw(void* aContext, int aX, int aY) override;
     void DrawTextBox(void* aContext) override;
 
 protected:
@@ -73,6 +75,7 @@ public:
     // Takes ownership of a QDXAlloc'd buffer of i32 values.
     void SetAdjustValues(BYTE* aValues, DWORD aBytes) { m_values.Take(aValues, aBytes); }
     const QDXRecordBuffer& GetAdjustValues() const { return m_values; }
+    void Draw(void* aContext, int aX, int aY) override;
 
 protected:
     void WriteKindBody(CQDXArchive& aArchive) override;

@@ -5,6 +5,8 @@
 
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
+#include "KwGdiPaths.h"
+#include "KwGdiRegions.h"
 #include "animation/QDXParagraphEffects.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
