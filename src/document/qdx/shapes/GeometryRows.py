@@ -944,7 +944,7 @@ def emit(out):
         for p in r.P:
             out.write('    "%s",\n' % p)
         out.write('};\n')
-    out.write('const QDXGeometryRow kRows[] = {\n')
+    out.write('constexpr QDXGeometryRow kRows[] = {\n')
     for r in rows:
         t = r.type
         n = len(r.refs)
@@ -953,7 +953,7 @@ def emit(out):
             'kDefaults%d' % t if n else 'nullptr', 'kLowest%d' % t if n else 'nullptr',
             'kHighest%d' % t if n else 'nullptr', len(r.F), 'kFormulas%d' % t if r.F else 'nullptr', len(r.P), t))
     out.write('};\n')
-    out.write('const int kRowTypes[] = {%s};\n' % ', '.join(str(t) for t in types))
+    out.write('constexpr int kRowTypes[] = {%s};\n' % ', '.join(str(t) for t in types))
 
 
 if __name__ == '__main__':
