@@ -96,9 +96,13 @@ void CKwVideoEngineBrowse::Stop()
         m_Frame.clear();
         m_Frames = 0;
     }
-    // Its queued notice goes with it.
-    if (notice != nullptr)
-        DestroyWindow(notice);
+    // Its queued notice goes with it. From another thread the window cannot be destroyed at once: it forgets the
+    // viewer first and goes on its own thread.
+    if (notice != nullptr) {
+        SetWindowLongPtrA(notice, GWLP_USERDATA, 0);
+        if (!DestroyWindow(notice))
+            PostMessageA(notice, WM_CLOSE, 0, 0);
+    }
 }
 
 void CKwVideoEngineBrowse::Pause()

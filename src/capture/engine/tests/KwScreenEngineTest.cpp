@@ -7,6 +7,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FakeMirrorDriver.h"
@@ -371,6 +372,19 @@ TEST_F(ScreenEngineTest, SharedProcessesShowTheirVisibleWindowsAndTheRestIsBlack
     expectShown({{20, 20, 220, 140}, {320, 40, 420, 120}}, "after the other window went");
     DestroyWindow(editor);
     DestroyWindow(tool);
+}
+
+// A viewer released from another thread leaves no notice behind that reaches the freed object.
+TEST_F(ScreenEngineTest, AViewerReleasedOnAnotherThreadDeliversNothingAfterwards)
+{
+    ASSERT_EQ(0, m_Share->Begin(IVideoEngineShare::CAPTURE_DESKTOP, &m_ShareSink, 37, 15));
+    m_Bus.Pump(); // the notices are posted, not yet delivered
+    std::thread([] { IVideoEngineBrowse::Release(); }).join();
+    KwPlatformPumpUntil([] { return false; }, 50);
+    EXPECT_TRUE(m_ViewerSession.m_Rects.empty());
+    EXPECT_EQ(0, m_ViewerSession.m_Repaints);
+    m_Viewer.m_sink = nullptr;
+    m_Browse = IVideoEngineBrowse::Instance();
 }
 
 } // namespace
