@@ -1183,6 +1183,82 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
         done(kQDXStateClip);
         return;
     }
+    case 26: { // bounce: products and divisions left to right, as written
+        QDXTrace("EffectOfBounce.percent:%d", p);
+        if (still)
+            return;
+        int64_t nx = x, ny = y;
+        if (!exit) {
+            const int64_t c = p;
+            if (c <= 44) {
+                nx = x + (c - 44) * 1780 / 44 - 1780;
+                ny = y + c * (c * 1780 / 44 * 3560 / 2) / 44 * 4 / 3560 - 3560;
+                if (dc != nullptr)
+                    clip.Set(DeviceRect(dc, nx, ny + (44 - c) * h / 44, nx + w, ny + h));
+            } else if (c <= 72) {
+                nx = x + (c - 72) * 890 / 28 - 890;
+                ny = y + (c - 58) * ((c - 58) * 890 / 28 * 3560 / 4) / 28 * 64 / 10680 - 1186;
+            } else if (c <= 90) {
+                nx = x + (c - 90) * 593 / 18 - 296;
+                ny = y + (c - 81) * ((c - 81) * 593 / 18 * 3560 / 6) / 18 * 144 / 21360 - 593;
+            } else {
+                nx = x + (c - 100) * 296 / 10;
+                ny = y + (c - 95) * ((c - 95) * 296 / 10 * 3560 / 12) / 10 * 576 / 35600 - 356;
+            }
+        } else {
+            const int64_t c = q;
+            s.percent = int32_t(c);
+            if (c <= 44) {
+                nx = x + c * 1780 / 44;
+                ny = y + c * 1780 / 44 * 3560 / 2 * c / 44 * 4 / 3560;
+            } else if (c <= 72) {
+                nx = x + (c - 44) * 890 / 28 + 1780;
+                ny = y + (c - 58) * 890 / 28 * 3560 / 4 * (c - 58) / 28 * 64 / 10680 + 2374;
+            } else if (c <= 90) {
+                nx = x + (c - 72) * 593 / 18 + 2670;
+                ny = y + (c - 81) * 593 / 18 * 3560 / 6 * (c - 81) / 18 * 144 / 21360 + 2967;
+            } else if (c < 95) {
+                nx = x + (c - 90) * 296 / 10 + 3263;
+                ny = y + (c - 95) * (h + 356) / 5 + 3204;
+                if (dc != nullptr)
+                    clip.Set(DeviceRect(dc, nx, ny, nx + w, ny + (100 - c) * h / 5));
+            } else {
+                nx = x + (c - 90) * 296 / 10 + 3263;
+                ny = y + (c - 95) * 296 / 10 * 3560 / 12 * (c - 95) / 10 * 576 / 35600 + 3204;
+            }
+        }
+        s.x = Int(double(nx)), s.y = Int(double(ny));
+        done(kQDXStatePosition | kQDXStateSize);
+        return;
+    }
+    case 32: { // light speed
+        QDXTrace("EffectOfLightSpeed.percent:%d", p);
+        if (p == 100)
+            return;
+        if (exit) {
+            s.x = Int(double(x + q * w * 5 / 100));
+            s.flags |= 0x13;
+            return;
+        }
+        if (p < 60) {
+            s.x = Int(double(x - (w + x) * (60 - p) / 60));
+        } else {
+            const int64_t wide = w + h;
+            s.width = Int(double(wide));
+            const int64_t sv = p >= 80 ? 100 - p : p - 60, t = p >= 80 ? p - 80 : 80 - p;
+            if (dc != nullptr) {
+                clip.Set(DeviceRect(dc, x, y, x + wide, y + h));
+                clip.Hide(
+                    DevicePolygon(dc, {{LONG(x), LONG(y)}, {LONG(x + sv * h / 20), LONG(y)}, {LONG(x), LONG(y + h)}}));
+                clip.Hide(DevicePolygon(dc, {{LONG(x + wide), LONG(y + h)},
+                                             {LONG(x + wide - h), LONG(y + h)},
+                                             {LONG(x + wide - t * h / 20), LONG(y)},
+                                             {LONG(x + wide), LONG(y)}}));
+            }
+        }
+        done(0x13);
+        return;
+    }
     case 44: // spinner
         if (p == 100)
             return;

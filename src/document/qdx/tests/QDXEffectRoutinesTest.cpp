@@ -387,3 +387,23 @@ TEST(QDXEffectRecordTest, BodiesCarryThePropertyValueOnlyWhereItIsUsed)
         EXPECT_EQ(back.GetBlock().colorFrom, 0x445566u);
     }
 }
+
+// Bounce and light speed, the last entrances with formulas of their own.
+TEST_F(QDXEffectRoutinesTest, BounceAndLightSpeed)
+{
+    Effect(26);
+    const QDXEffectState falling = Run(26, 0);
+    EXPECT_EQ(falling.x, 300 - 1780 - 1780);
+    EXPECT_EQ(falling.y, 200 - 3560);
+    ASSERT_NE(m_clip, nullptr) << "the first fall shows from its bottom edge";
+    const QDXEffectState landed = Run(26, 100);
+    EXPECT_EQ(landed.x, 300);
+    EXPECT_EQ(landed.y, 200);
+    Effect(32);
+    EXPECT_EQ(Run(32, 30).x, 300 - 500 * 30 / 60);
+    const QDXEffectState streaked = Run(32, 70);
+    EXPECT_EQ(streaked.width, 300) << "stretched by its height";
+    ASSERT_NE(m_clip, nullptr);
+    EXPECT_EQ(streaked.flags, 0x13u);
+    DeleteClip();
+}

@@ -287,3 +287,27 @@ TEST_F(QDXShapeDrawTest, TextBoxesDrawTheirParagraphsWhereTheyStand)
     EXPECT_GT(inked(230, 10, 410, 95), 100) << "the flipped text";
     EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-shape-text"), m_canvas->GetDC()));
 }
+
+// The group's copy of its head keeps the length held before the head was patched: the first and the second save
+// differ there, and from the second on the saves are a fixpoint.
+TEST(QDXShapeGroupRecordTest, TheCopiedHeadTakesOneSaveToSettle)
+{
+    CQDXTestPage page;
+    CQDXShapeGroup* group = page.Records(10, 10, 100, 60, RGB(1, 2, 3), RGB(4, 5, 6));
+    group->SetLength(0);
+    auto save = [&]() {
+        CQDXMemArchive out;
+        group->SerializeToArchive(out);
+        return QDXArchiveBytes(out);
+    };
+    const std::vector<unsigned char> first = save(), second = save(), third = save();
+    ASSERT_EQ(first.size(), second.size());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(std::vector<unsigned char>(first.begin() + 14, first.end()),
+              std::vector<unsigned char>(second.begin() + 14, second.end()))
+        << "only the copied head's length differs";
+    EXPECT_EQ(second, third);
+    DWORD copied = 0;
+    std::memcpy(&copied, second.data() + 10, 4);
+    EXPECT_EQ(copied, DWORD(second.size()));
+}
