@@ -12,6 +12,7 @@
 #include "records/QDXStringObject.h"
 #include "records/QDXTextBox.h"
 #include "util/QDXTrace.h"
+#include "util/QDXUtil.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void CQDXEffect::ResetForPlay()
     m_pGroup = nullptr;
     m_pParagraph = nullptr;
     m_nStartTime = kQDXNotStarted;
-    m_nDurationMs = int32_t(std::clamp(double(m_block.duration) * 1000.0, double(INT_MIN + 1), double(INT_MAX)));
+    m_nDurationMs = QDXSaturateInt(double(m_block.duration) * 1000.0);
     m_nRepeatCounter = 0;
     m_points.clear();
     m_bToggle = 0;
@@ -77,7 +78,7 @@ void CQDXEffect::ResetForPrevious()
     m_cells.clear();
     m_dwFlags = IsInitiallyVisible() || IsExit() ? 1 : 0;
     m_nStartTime = kQDXNotStarted;
-    m_nDurationMs = int32_t(std::clamp(double(m_block.duration) * 1000.0, double(INT_MIN + 1), double(INT_MAX)));
+    m_nDurationMs = QDXSaturateInt(double(m_block.duration) * 1000.0);
     m_nRepeatCounter = 0;
     if (m_block.autoReverse != 0)
         m_bToggle = 0;

@@ -27,6 +27,8 @@
 
 namespace {
 
+constexpr double kQDXTimeLimit = 4503599627370496.0; // 2^52 ms
+
 CQDXEffect* EffectOf(CQDXIDObject* aObject)
 {
     return aObject != nullptr && aObject->GetType() == 93 ? static_cast<CQDXEffect*>(aObject) : nullptr;
@@ -50,7 +52,8 @@ QDXEffectState StateFromBounds(const QDXRect& aBounds)
     QDXEffectState s{};
     s.bounds = aBounds;
     s.x = aBounds.left, s.y = aBounds.top;
-    s.width = aBounds.right - aBounds.left, s.height = aBounds.bottom - aBounds.top;
+    s.width = QDXSaturateInt(double(aBounds.right) - double(aBounds.left)),
+    s.height = QDXSaturateInt(double(aBounds.bottom) - double(aBounds.top));
     s.centreX = QDXSaturateInt(std::trunc(aBounds.left + s.width * 0.5));
     s.centreY = QDXSaturateInt(std::trunc(aBounds.top + s.height * 0.5));
     return s;
@@ -78,7 +81,8 @@ void CopyState(const QDXEffectState& aFrom, void* aClip, QDXDrawState& aTo)
     aTo.rotation = WORD(QDXSaturateInt(aFrom.rotation));
     aTo.transparency = BYTE(QDXSaturateInt(aFrom.transparency));
     aTo.centerX = aFrom.centreX, aTo.centerY = aFrom.centreY;
-    aTo.refX = aFrom.centreX - aFrom.x, aTo.refY = aFrom.centreY - aFrom.y;
+    aTo.refX = QDXSaturateInt(double(aFrom.centreX) - double(aFrom.x)),
+    aTo.refY = QDXSaturateInt(double(aFrom.centreY) - double(aFrom.y));
     aTo.clip = aClip;
     std::memcpy(aTo.lineColor, aFrom.lineColor, 3);
     std::memcpy(aTo.fillColor, aFrom.fillColor, 3);
@@ -273,7 +277,9 @@ void CQDXTimeLinePlayer::StartStep(int32_t aStep, int64_t aNow, bool aAuto)
         const QDXEffectBlock& b = e->GetBlock();
         if (b.triggerType == 3 && previous != 0)
             base = previous + (aAuto || length != INT_MIN ? length : 100);
-        const int64_t start = int64_t(std::trunc(double(base) + double(b.triggerDelayTime) * 1000.0));
+        // A delay read from a page is bounded: start times stay far from the ends of 64 bits.
+        const double at = std::trunc(double(base) + double(b.triggerDelayTime) * 1000.0);
+        const int64_t start = std::isnan(at) ? base : int64_t(std::clamp(at, -kQDXTimeLimit, kQDXTimeLimit));
         previous = start;
         length = int64_t(b.repeatCount > 0 ? b.repeatCount : 1) * e->GetDuration();
         QDXTrace("CQDXTimeLinePlayer::NextEffect,index:%ld,trigtype:%ld,exit:%ld,start:%lld,duration:%ld",
@@ -666,7 +672,8 @@ void CQDXTimeLinePlayer::DrawGroup(CQDXShapeGroup* aGroup, void* aContext, int64
             state.width = plain.width, state.height = plain.height;
             state.rotation = 0;
             state.centerX = plain.centreX, state.centerY = plain.centreY;
-            state.refX = plain.centreX - plain.x, state.refY = plain.centreY - plain.y;
+            state.refX = QDXSaturateInt(double(plain.centreX) - double(plain.x)),
+            state.refY = QDXSaturateInt(double(plain.centreY) - double(plain.y));
             aGroup->Draw(context);
         } catch (...) {
             QDXTrace("CQDXTimeLinePlayer::Draw.Exception");

@@ -11,6 +11,7 @@
 #include "records/QDXTextBox.h"
 #include "util/QDXMatrix.h"
 #include "util/QDXTrace.h"
+#include "util/QDXUtil.h"
 
 namespace {
 constexpr float kTenthToRadians = 3.14159f / 1800.0f;
@@ -223,7 +224,7 @@ void CQDXShape::InflateByShadowFormat(QDXRect& aRect)
         return;
     const QDXShadowFormatBlock& b = *shadow->GetHeader();
     QDXRect s{aRect.left + b.offsetX, aRect.top + b.offsetY, aRect.right + b.offsetX, aRect.bottom + b.offsetY};
-    int32_t h = aRect.bottom - aRect.top;
+    int32_t h = QDXSaturateInt(double(aRect.bottom) - double(aRect.top));
     int32_t k = int32_t(h * 0.8660254 + 0.5);
     int32_t m = int32_t(h * 0.5 + 0.5);
     switch (b.type) {
@@ -238,7 +239,7 @@ void CQDXShape::InflateByShadowFormat(QDXRect& aRect)
         s.left -= k, s.right += k, s.top -= m, s.bottom += m;
         break;
     case 10: {
-        int32_t a = int32_t((aRect.right - aRect.left) * 0.25 + 0.5);
+        int32_t a = QDXSaturateInt((double(aRect.right) - aRect.left) * 0.25 + 0.5);
         int32_t c = int32_t(h * 0.25 + 0.5);
         s.left -= a, s.right += a, s.top -= c, s.bottom += c;
         break;
@@ -314,7 +315,8 @@ void CQDXShape::SetDrawState(const QDXDrawState& aState)
     QDXRect bounds{};
     if (m_pGroup != nullptr)
         m_pGroup->GetBoundRect(&bounds);
-    int32_t w = bounds.right - bounds.left, h = bounds.bottom - bounds.top;
+    int32_t w = QDXSaturateInt(double(bounds.right) - double(bounds.left)),
+            h = QDXSaturateInt(double(bounds.bottom) - double(bounds.top));
     m_drawState.left = m_drawState.top = 0;
     m_drawState.rotation = 0;
     m_drawState.clip = nullptr;

@@ -255,8 +255,8 @@ void CQDXParagraph::SetTextBox(CQDXTextBox* aBox)
     m_pTextBox = aBox;
     InitializeText();
     GetBounds(&m_bounds);
-    m_drawState.centerX = m_bounds.left + (m_bounds.right - m_bounds.left) / 2;
-    m_drawState.centerY = m_bounds.top + (m_bounds.bottom - m_bounds.top) / 2;
+    m_drawState.centerX = int32_t(m_bounds.left + (int64_t(m_bounds.right) - m_bounds.left) / 2);
+    m_drawState.centerY = int32_t(m_bounds.top + (int64_t(m_bounds.bottom) - m_bounds.top) / 2);
 }
 
 void CQDXParagraph::InitializeText()
@@ -301,7 +301,7 @@ void CQDXParagraph::GetBounds(QDXRect* aOut)
             m_pBullet->GetBoundRect(&bullet);
             QDXUnionRect(r, bullet);
         }
-        int32_t dx = (r.right - r.left) >> 5, dy = (r.bottom - r.top) >> 5;
+        int32_t dx = int32_t((int64_t(r.right) - r.left) >> 5), dy = int32_t((int64_t(r.bottom) - r.top) >> 5);
         m_bounds = {r.left - dx, r.top - dy, r.right + dx, r.bottom + dy};
     }
     if (aOut != nullptr)

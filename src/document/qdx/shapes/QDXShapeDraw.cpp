@@ -27,6 +27,7 @@
 namespace {
 
 constexpr XFORM kShapeIdentity{1, 0, 0, 1, 0, 0};
+constexpr int64_t kGroupCanvasLimit = 16 * 1024 * 1024;
 
 bool ShapeSameOverrides(const QDXDrawState& aOne, const QDXDrawState& aOther)
 {
@@ -115,6 +116,11 @@ void CQDXShapeGroup::Draw(void* aContext)
     const int dh = QDXSaturateInt(std::trunc(double(viewport.cy) * double(h) / window.cy + 0.99));
     if (dw <= 0 || dh <= 0)
         return;
+    // A group many times a screen's size is a damaged record: its canvas would take seconds to fill, each time.
+    if (int64_t(dw) * dh > kGroupCanvasLimit) {
+        QDXTrace("CQDXShapeGroup::Draw. ID:%d, a canvas of %d x %d is refused", int(m_head.id), dw, dh);
+        return;
+    }
 
     bool dirty = m_pCache == nullptr || m_pCache->GetDC() == nullptr || !m_pCache->HasPixels() ||
                  m_pCache->GetWidth() != dw || m_pCache->GetHeight() != dh;

@@ -52,7 +52,8 @@ QDXDrawState ParagraphStateOf(const QDXEffectState& aState, void* aClip, const Q
     d.transparency = BYTE(QDXSaturateInt(aState.transparency));
     d.clip = aClip;
     d.centerX = aState.centreX, d.centerY = aState.centreY;
-    d.refX = aState.centreX - aState.x, d.refY = aState.centreY - aState.y;
+    d.refX = QDXSaturateInt(double(aState.centreX) - double(aState.x)),
+    d.refY = QDXSaturateInt(double(aState.centreY) - double(aState.y));
     std::memcpy(d.lineColor, aState.lineColor, 3);
     std::memcpy(d.fillColor, aState.fillColor, 3);
     std::memset(d.fontName, 0, sizeof(d.fontName));
@@ -84,7 +85,8 @@ void CQDXTextBox::Draw(void* aContext)
             QDXEffectState state{};
             state.bounds = b;
             state.x = b.left, state.y = b.top;
-            state.width = b.right - b.left, state.height = b.bottom - b.top;
+            state.width = QDXSaturateInt(double(b.right) - double(b.left)),
+            state.height = QDXSaturateInt(double(b.bottom) - double(b.top));
             state.centreX = QDXSaturateInt(std::trunc(state.width * 0.5 + b.left));
             state.centreY = QDXSaturateInt(std::trunc(state.height * 0.5 + b.top));
             state.textScale = 1;
@@ -96,7 +98,8 @@ void CQDXTextBox::Draw(void* aContext)
                 neutral.width = state.width, neutral.height = state.height;
                 neutral.rotation = 0, neutral.clip = nullptr, neutral.transparency = 0;
                 neutral.centerX = state.centreX, neutral.centerY = state.centreY;
-                neutral.refX = state.centreX - b.left, neutral.refY = state.centreY - b.top;
+                neutral.refX = QDXSaturateInt(double(state.centreX) - double(b.left)),
+                neutral.refY = QDXSaturateInt(double(state.centreY) - double(b.top));
                 paragraph->SetDrawState(neutral);
                 paragraph->SetAnimated(0);
                 paragraph->Draw(aContext);

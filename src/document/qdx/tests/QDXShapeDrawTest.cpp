@@ -311,3 +311,18 @@ TEST(QDXShapeGroupRecordTest, TheCopiedHeadTakesOneSaveToSettle)
     std::memcpy(&copied, second.data() + 10, 4);
     EXPECT_EQ(copied, DWORD(second.size()));
 }
+
+// A group whose canvas would hold more than 16 million pixels is a damaged record: it is logged and not drawn,
+// instead of taking seconds on every draw.
+TEST_F(QDXShapeDrawTest, AGroupFarLargerThanAScreenIsNotDrawn)
+{
+    CQDXTestPage page;
+    CQDXShapeGroup* huge = page.Records(0, 0, 8000, 4000, RGB(200, 0, 0), RGB(0, 0, 200));
+    CQDXShapeGroup* large = page.Records(0, 0, 4000, 4000, RGB(200, 0, 0), RGB(0, 0, 200));
+    Canvas(40, 30, false);
+    Draw(huge);
+    EXPECT_EQ(huge->GetCacheCanvas(), nullptr);
+    Draw(large);
+    ASSERT_NE(large->GetCacheCanvas(), nullptr);
+    EXPECT_EQ(At(20, 15), 0xC80000u);
+}
