@@ -110,6 +110,7 @@ int QDXGetTransformedRectBounds(const QDXRect& aRect, QDXRect* aOut, const CQDXM
 int QDXGetRotatedRectBounds(const QDXRect& aRect, QDXRect* aOut, float aRadians)
 {
     CQDXMatrix matrix;
-    matrix.RotateAbout(aRadians, (aRect.left + aRect.right) / 2.0f, (aRect.top + aRect.bottom) / 2.0f);
+    matrix.RotateAbout(aRadians, float((double(aRect.left) + aRect.right) / 2),
+                       float((double(aRect.top) + aRect.bottom) / 2));
     return QDXGetTransformedRectBounds(aRect, aOut, matrix);
 }
