@@ -1,4 +1,10 @@
 // The library's entry points and its start-up: the resource library beside it, or no load at all.
+#include <dlfcn.h>
+
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "CMPSession.h"
 #include "KwControls.h"
 #include "KwLog.h"
@@ -43,8 +49,18 @@ BOOL MPStartUp(HINSTANCE aSelf, const char* aOwnPath)
     return TRUE;
 }
 
+// libavformat and what it brings in (glib's type system, the TLS and XML libraries) keep process-wide state from
+// their load that their unload does not undo; once this library brought them in, they stay for the process.
+void PinMediaLibraries()
+{
+    Dl_info info{};
+    if (dladdr(reinterpret_cast<const void*>(&avformat_version), &info) != 0 && info.dli_fname != nullptr)
+        dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+}
+
 __attribute__((constructor)) void MPProcessAttach()
 {
+    PinMediaLibraries();
     HMODULE self = KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&MPProcessAttach));
     char path[kMaxOwnPath + 1] = {};
     GetModuleFileNameA(self, path, kMaxOwnPath + 1);
