@@ -153,9 +153,12 @@ void CQDXShape::CalcDisplayBoundRect()
 {
     if (!QDXIsRectZero(m_displayBounds))
         return;
-    m_shapeRect = {m_position.x, m_position.y, m_position.x + m_size.x, m_position.y + m_size.y};
+    // Positions and sizes come from files: their sums saturate rather than wrap.
+    const int32_t right = QDXSaturateInt(double(m_position.x) + m_size.x);
+    const int32_t bottom = QDXSaturateInt(double(m_position.y) + m_size.y);
+    m_shapeRect = {m_position.x, m_position.y, right, bottom};
     m_displayBounds = m_shapeRect;
-    SetCenter(int16_t(m_position.x + m_size.x / 2), int16_t(m_position.y + m_size.y / 2));
+    SetCenter(int16_t(int64_t(m_position.x) + m_size.x / 2), int16_t(int64_t(m_position.y) + m_size.y / 2));
     InflateDisplayBoundRect(m_displayBounds, m_rotation);
     if (CQDXTextBox* box = GetTextBox()) {
         box->CalcBounds();
