@@ -187,6 +187,17 @@ void CQDXText::ComputeTextBounds(const CQDXFontDescriptor* aFont, QDXRect* aOut)
 void CQDXText::GetTextColor(BYTE aOut[3]) const
 {
     aOut[0] = m_header.text[0], aOut[1] = m_header.text[1], aOut[2] = m_header.text[2];
+    // A fill of the extended effects is what the glyphs show: a solid fill's colour, a gradient's first stop.
+    const CQDXPptxPropertyEx* effects = GetEffects();
+    const QDXPptxPropertySet* set = effects != nullptr ? effects->GetPropertySet() : nullptr;
+    const DWORD flags = effects != nullptr ? effects->GetFillFlags() : 0;
+    const QDXPptxColor* colour = nullptr;
+    if ((flags & kQDXPptxFillGradient) != 0 && set->gradientFill != nullptr && !set->gradientFill->stops.empty())
+        colour = &set->gradientFill->stops.front().color;
+    else if ((flags & kQDXPptxFillSolid) != 0 && set->solidColor != nullptr)
+        colour = set->solidColor;
+    if (colour != nullptr)
+        aOut[0] = colour->red, aOut[1] = colour->green, aOut[2] = colour->blue;
 }
 
 void CQDXText::GetBoundRect(QDXRect* aOut)

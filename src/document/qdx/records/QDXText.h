@@ -82,7 +82,7 @@ public:
     // The text bitmap blended onto the page (a DC*) where the paragraph's state places it; nothing without
     // a bitmap or a paragraph.
     void Draw(void* aContext) override;
-    CQDXPptxPropertyEx* GetEffects();
+    CQDXPptxPropertyEx* GetEffects() const;
     void InflateByShadowFormatEx(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
     void InflateByLineWidth(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);
     void InflateByReflectionFormat(QDXRect& aRect, const class CQDXPptxPropertyEx& aEffects);

@@ -63,7 +63,7 @@ const CQDXDibSection* CQDXText::GetTextBitmap() const
     return m_pBitmap.get();
 }
 
-CQDXPptxPropertyEx* CQDXText::GetEffects()
+CQDXPptxPropertyEx* CQDXText::GetEffects() const
 {
     if (m_header.effectsId == kQDXTextNoEffects || m_header.effectsId == 0 || m_pDocument == nullptr)
         return nullptr;

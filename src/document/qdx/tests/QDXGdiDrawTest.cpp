@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <array>
 #include <functional>
 #include <memory>
 #include <set>
@@ -1086,4 +1087,46 @@ TEST_F(QDXTextBitmapTest, AGradientFillNeedsNoOutline)
         if (b.GetBits()[i] >> 24 == 255)
             colours.insert(b.GetBits()[i]);
     EXPECT_GT(colours.size(), 8u) << "many steps of the gradient";
+}
+
+TEST_F(QDXTextBitmapTest, TheTextColourIsTheEffectsFillWhenTheyHaveOne)
+{
+    struct Row
+    {
+        const char* name;
+        std::function<void(CQDXPptxPropertyEx&)> set;
+        std::array<BYTE, 3> colour;
+    };
+    const std::vector<Row> rows = {
+        {"no fill", [](CQDXPptxPropertyEx&) {}, {20, 60, 160}},
+        {"solid fill",
+         [](CQDXPptxPropertyEx& r) {
+             const QDXPptxColor fill{250, 210, 40, 255};
+             r.SetSolidColor(&fill);
+         },
+         {250, 210, 40}},
+        {"gradient fill: its first stop",
+         [](CQDXPptxPropertyEx& r) {
+             QDXPptxGradient g{};
+             g.stops = {{0, {230, 40, 40, 255}}, {100, {40, 60, 220, 255}}};
+             r.SetGradientFill(&g);
+         },
+         {230, 40, 40}},
+        {"gradient without stops",
+         [](CQDXPptxPropertyEx& r) {
+             const QDXPptxGradient g{};
+             r.SetGradientFill(&g);
+         },
+         {20, 60, 160}},
+    };
+    for (const Row& row : rows) {
+        std::unique_ptr<CQDXText> run(NewRun(10, 10, Effects(row.set)));
+        std::array<BYTE, 3> colour{};
+        run->GetTextColor(colour.data());
+        EXPECT_EQ(colour, row.colour) << row.name;
+    }
+    std::unique_ptr<CQDXText> plain(NewRun(10, 10, 0xFFFFFFFFu));
+    std::array<BYTE, 3> colour{};
+    plain->GetTextColor(colour.data());
+    EXPECT_EQ(colour, (std::array<BYTE, 3>{20, 60, 160})) << "no effects record";
 }
