@@ -2,6 +2,7 @@
 // canvas, whose painted pixels are then blended onto the canvas with one constant alpha.
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -114,6 +115,35 @@ std::vector<POINT> Moved(int aDx, int aDy, const POINT* aPoints, int aCount)
     return moved;
 }
 
+// The device pixels a stroke (and fill) of aPoints can paint, inside the canvas.
+RECT PaintBox(const std::vector<POINT>& aPoints, const CQDXWidePathBuilder& aBuilder, DWORD aWidth, const XFORM& aWorld,
+              int aCanvasWidth, int aCanvasHeight)
+{
+    double left = aPoints[0].x, top = aPoints[0].y, right = left, bottom = top;
+    auto take = [&](const std::vector<POINT>& aSome) {
+        for (const POINT& p : aSome) {
+            left = std::min(left, double(p.x)), right = std::max(right, double(p.x));
+            top = std::min(top, double(p.y)), bottom = std::max(bottom, double(p.y));
+        }
+    };
+    take(aPoints);
+    take(aBuilder.GetHeadPoints(false));
+    take(aBuilder.GetHeadPoints(true));
+    const double grow = 10.0 * aWidth + 2;
+    left -= grow, top -= grow, right += grow, bottom += grow;
+    double deviceLeft = INFINITY, deviceTop = INFINITY, deviceRight = -INFINITY, deviceBottom = -INFINITY;
+    for (double x : {left, right})
+        for (double y : {top, bottom}) {
+            const double dx = x * aWorld.eM11 + y * aWorld.eM21 + aWorld.eDx;
+            const double dy = x * aWorld.eM12 + y * aWorld.eM22 + aWorld.eDy;
+            deviceLeft = std::min(deviceLeft, dx), deviceRight = std::max(deviceRight, dx);
+            deviceTop = std::min(deviceTop, dy), deviceBottom = std::max(deviceBottom, dy);
+        }
+    auto clamp = [](double aValue, int aHigh) { return int(std::clamp(aValue, 0.0, double(aHigh))); };
+    return RECT{clamp(std::floor(deviceLeft) - 2, aCanvasWidth), clamp(std::floor(deviceTop) - 2, aCanvasHeight),
+                clamp(std::ceil(deviceRight) + 2, aCanvasWidth), clamp(std::ceil(deviceBottom) + 2, aCanvasHeight)};
+}
+
 } // namespace
 
 bool CQDXDibSection::StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int aCount, HPEN aPen, HBRUSH aBrush,
@@ -141,9 +171,23 @@ bool CQDXDibSection::StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int 
     }
     XFORM world = kIdentity;
     GetWorldTransform(m_hDC, &world);
+    if (!Invertible(world))
+        world = kIdentity;
+    const float w = float(width);
+    CQDXWidePathBuilder builder;
+    builder.PathToWidthPath(points.data(), aTypes, aCount, w, join, strokeOnly ? aLineEnds : nullptr, false,
+                            CQDXWidePathBuilder::kSideFull);
+    // The mask covers only what the stroke can paint: the points and arrowheads, grown by the longest mitre a
+    // join may make (the mask DC's default limit: ten widths), in device pixels.
+    const RECT box = PaintBox(points, builder, width, world, m_nWidth, m_nHeight);
+    if (box.right <= box.left || box.bottom <= box.top) {
+        DeleteObject(pen);
+        return true;
+    }
+    const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
     CQDXDibSection mask(m_hDC);
     try {
-        mask.QDXCreateDibSection(m_nWidth, m_nHeight);
+        mask.QDXCreateDibSection(boxWidth, boxHeight);
     } catch (...) {
         DeleteObject(pen);
         throw;
@@ -151,12 +195,10 @@ bool CQDXDibSection::StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int 
     mask.QDXFill(255, 255, 255, 255);
     HDC dc = mask.m_hDC;
     SetGraphicsMode(dc, GM_ADVANCED);
-    SetWorldTransform(dc, Invertible(world) ? &world : &kIdentity);
-
-    const float w = float(width);
-    CQDXWidePathBuilder builder;
-    builder.PathToWidthPath(points.data(), aTypes, aCount, w, join, strokeOnly ? aLineEnds : nullptr, false,
-                            CQDXWidePathBuilder::kSideFull);
+    XFORM placed = world;
+    placed.eDx -= float(box.left);
+    placed.eDy -= float(box.top);
+    SetWorldTransform(dc, &placed);
     int compound = aCompound;
     if (w < 2 || (compound >= 2 && compound <= 5 && w < 3))
         compound = 1;
@@ -228,7 +270,10 @@ bool CQDXDibSection::StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int 
     if (heads != nullptr) {
         HBRUSH solid = CreateSolidBrush(info.brush.lbColor);
         if (solid != nullptr) {
+            // The region is in the mask's pixels already.
+            SetWorldTransform(dc, &kIdentity);
             FillRgn(dc, heads, solid);
+            SetWorldTransform(dc, &placed);
             DeleteObject(solid);
         }
         DeleteObject(heads);
@@ -239,16 +284,18 @@ bool CQDXDibSection::StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int 
     DeleteObject(pen);
 
     QDXTrace("%s.Reset alpha", name);
-    const size_t count = GetPixelCount();
+    const size_t count = mask.GetPixelCount();
     for (size_t i = 0; i < count; ++i)
         mask.m_pBits[i] = mask.m_pBits[i] == 0xFFFFFFFFu ? 0u : (mask.m_pBits[i] | 0xFF000000u);
+    XFORM own = kIdentity;
+    GetWorldTransform(m_hDC, &own);
     const int mode = SetGraphicsMode(m_hDC, GM_ADVANCED);
     SetWorldTransform(m_hDC, &kIdentity);
     SetWorldTransform(dc, &kIdentity);
     QDXTrace("%s.AlphaBlend", name);
-    QDXAlphaBlend(0, 0, m_nWidth, m_nHeight, &mask, 0, 0, m_nWidth, m_nHeight,
+    QDXAlphaBlend(box.left, box.top, boxWidth, boxHeight, &mask, 0, 0, boxWidth, boxHeight,
                   0x01000000u | DWORD(QDXTransparencyToAlpha(aTransparency)) << 16);
-    SetWorldTransform(m_hDC, &world);
+    SetWorldTransform(m_hDC, &own);
     SetGraphicsMode(m_hDC, mode);
     QDXTrace("%s.finish", name);
     if (clip != nullptr)
