@@ -756,8 +756,9 @@ void CKwLogImpl::CloseAtExit()
     // log's own writer are all the process holds, no line can come. The object is not freed: a thread that
     // outlived the shutdown may still be writing through it.
     const long nOwn = CKwLogWriterThread::Instance().Running() ? 2 : 1;
+    // Real time: a test's manual clock no longer moves once the process exits.
     for (int nWaited = 0; nWaited < kExitWaitMs && ProcessThreadCount() > nOwn; nWaited += kExitPollMs)
-        ::Sleep(kExitPollMs);
+        std::this_thread::sleep_for(std::chrono::milliseconds(kExitPollMs));
     std::lock_guard<std::recursive_mutex> theGuard(pLog->m_pImpl->m_Mutex);
     CKwLogFileList::Instance().CloseAll();
 }

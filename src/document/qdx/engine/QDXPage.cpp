@@ -1,4 +1,5 @@
 #include "engine/QDXPage.h"
+#include "util/QDXUtil.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -107,12 +108,14 @@ QDXRect CQDXPage::GetViewRect() const
 
 int CQDXPage::GetWidth() const
 {
-    return m_pHeader != nullptr ? m_pHeader->m_pageExtent.right - m_pHeader->m_pageExtent.left : 0;
+    return m_pHeader != nullptr ? QDXSaturateInt(double(m_pHeader->m_pageExtent.right) - m_pHeader->m_pageExtent.left)
+                                : 0;
 }
 
 int CQDXPage::GetHeight() const
 {
-    return m_pHeader != nullptr ? m_pHeader->m_pageExtent.bottom - m_pHeader->m_pageExtent.top : 0;
+    return m_pHeader != nullptr ? QDXSaturateInt(double(m_pHeader->m_pageExtent.bottom) - m_pHeader->m_pageExtent.top)
+                                : 0;
 }
 
 void CQDXPage::SetPageSize(int16_t aWidth, int16_t aHeight)

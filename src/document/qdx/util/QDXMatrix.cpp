@@ -1,4 +1,5 @@
 #include "util/QDXMatrix.h"
+#include "util/QDXUtil.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +104,8 @@ int QDXGetTransformedRectBounds(const QDXRect& aRect, QDXRect* aOut, const CQDXM
         maxX = i == 0 ? x : std::max(maxX, x);
         maxY = i == 0 ? y : std::max(maxY, y);
     }
-    *aOut = QDXRect{int32_t(minX), int32_t(minY), int32_t(maxX), int32_t(maxY)};
+    // A turned box of a damaged record may reach past the 32-bit range: it stops at its ends.
+    *aOut = QDXRect{QDXSaturateInt(minX), QDXSaturateInt(minY), QDXSaturateInt(maxX), QDXSaturateInt(maxY)};
     return 1;
 }
 
