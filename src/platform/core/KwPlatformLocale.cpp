@@ -45,6 +45,25 @@ LANGID GetUserDefaultLangID()
 
 } // extern "C"
 
+BYTE KwPlatformCharsetOfLanguage(LANGID aLanguage)
+{
+    switch (aLanguage) {
+    case 1041:
+        return 128;
+    case 1042:
+    case 2066:
+        return 130;
+    case 2052:
+        return 134;
+    case 1028:
+    case 3076:
+    case 4100:
+        return 136;
+    default:
+        return 0;
+    }
+}
+
 void KwPlatformSetDefaultLangID(LANGID aLanguage)
 {
     Language().store(aLanguage);

@@ -15,5 +15,8 @@ KW_PLATFORM_EXPORT LANGID GetSystemDefaultLangID();
 KW_PLATFORM_EXPORT LANGID GetUserDefaultLangID();
 }
 
+// The GDI character set of a language's script: 128 (Shift-JIS) for Japanese, 130 (Hangul) for Korean, 134
+// (GB 2312) for Chinese of the mainland, 136 (Big5) for Chinese of Taiwan, Hong Kong and Macau, else 0 (ANSI).
+KW_PLATFORM_EXPORT BYTE KwPlatformCharsetOfLanguage(LANGID aLanguage);
 // Test: the language both calls give from now on.
 KW_PLATFORM_EXPORT void KwPlatformSetDefaultLangID(LANGID aLanguage);

@@ -28,21 +28,7 @@ HFONT UNCreateFont(LPCWSTR aFaceName, int aHeight, int /*aWeight*/, int aBold, B
 
 BYTE UNGetDefaultCharset()
 {
-    switch (GetSystemDefaultLangID()) {
-    case 1041:
-        return 128; // Shift-JIS
-    case 1028:
-    case 3076:
-    case 4100:
-        return 136; // Big5
-    case 2052:
-        return 134; // GB 2312
-    case 1042:
-    case 2066:
-        return 130; // Hangul
-    default:
-        return 0;
-    }
+    return KwPlatformCharsetOfLanguage(GetSystemDefaultLangID());
 }
 
 void UNTransparentBlt(HDC aDc, int aX, int aY, int aWidth, int aHeight, HBITMAP aBitmap, int aXSrc, int aYSrc,

@@ -29,8 +29,7 @@ enum
 // "%02d:%02d:%02d" of milliseconds (mode 0), the plain number (mode 1), else nothing.
 std::u16string FormatPlayTime(int aValue, int aMode);
 const char* GetCommandName(DWORD aCommand);
-// The font character set of a language id, and of the system's default language.
-BYTE FontCharsetOf(WORD aLanguage);
+// The font character set of the system's default language.
 BYTE GetFontCharset();
 
 class CMPCtrlWnd : public CDialogImpl<CMPCtrlWnd>

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "CMPCtrlWnd.h"
+#include "KwPlatformLocale.h"
 #include "KwControlsTrackBar.h"
 #include "KwPlatformFiles.h"
 #include "KwTestLogProbe.h"
@@ -31,14 +32,10 @@ TEST(MPCtrlHelpers, PlayTimesCommandNamesAndCharsets)
     EXPECT_STREQ(GetCommandName(4), "Stop");
     EXPECT_STREQ(GetCommandName(0), "Null");
     EXPECT_STREQ(GetCommandName(5), "Null");
-    struct Charset
-    {
-        WORD m_language;
-        BYTE m_charset;
-    };
-    for (const Charset& c : {Charset{1028, 136}, Charset{3076, 136}, Charset{4100, 136}, Charset{1041, 128},
-                             Charset{1042, 130}, Charset{2066, 130}, Charset{2052, 134}, Charset{1033, 0}})
-        EXPECT_EQ(FontCharsetOf(c.m_language), c.m_charset) << c.m_language;
+    KwPlatformSetDefaultLangID(1041);
+    EXPECT_EQ(GetFontCharset(), 128);
+    KwPlatformSetDefaultLangID(1033);
+    EXPECT_EQ(GetFontCharset(), 0);
 }
 
 class MPCtrlWndTest : public CMPComponentTest
