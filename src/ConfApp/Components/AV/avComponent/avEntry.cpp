@@ -1,7 +1,7 @@
 // The library's entry points and its start-up: the resource library beside it, or no load at all.
 
 #include "ComponentContract.h"
-#include "KwAtlWindow.h"
+#include "KwAtlComponentModule.h"
 #include "KwMeetCtlResources.h"
 #include "KwLog.h"
 #include "KwPlatformFiles.h"
@@ -12,71 +12,34 @@
 
 namespace {
 
-constexpr DWORD kMaxOwnPath = 259;
-
-struct CAVLibraryState
+KwAtl::CComponentModule& Module()
 {
-    KwAtl::CAppModule* m_pModule = nullptr;
-    HMODULE m_hResources = nullptr;
-};
-
-CAVLibraryState& State()
-{
-    static CAVLibraryState state;
-    return state;
+    static KwAtl::CComponentModule module;
+    return module;
 }
 
 // Process attach: the resource library comes from this library's own folder.
-BOOL AVStartUp(HINSTANCE aSelf, const char* aOwnPath)
-{
-    CAVLibraryState& state = State();
-    state.m_pModule = new KwAtl::CAppModule;
-    state.m_pModule->Init(nullptr, aSelf);
-    state.m_hResources = KwPlatformLoadLibraryBeside(aOwnPath, "kwcomptres.dll");
-    if (state.m_hResources == nullptr) {
-        state.m_pModule->Term();
-        delete state.m_pModule;
-        state.m_pModule = nullptr;
-        return FALSE;
-    }
-    state.m_pModule->SetResourceInstance(state.m_hResources);
-    // The carried controls take their pictures from the same module.
-    KwMeetCtlSetResourceModule(state.m_hResources);
-    return TRUE;
-}
-
 __attribute__((constructor)) void AVProcessAttach()
 {
-    HMODULE self = KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&AVProcessAttach));
-    char path[kMaxOwnPath + 1] = {};
-    GetModuleFileNameA(self, path, kMaxOwnPath + 1);
-    if (!AVStartUp(self, path)) {
+    if (!Module().StartHere(reinterpret_cast<const void*>(&AVProcessAttach))) {
         KwPlatformModuleAttachFailed("kwav");
+        return;
     }
+    // The carried controls take their pictures from the same module.
+    KwMeetCtlSetResourceModule(Module().Resources());
 }
 
 __attribute__((destructor)) void AVProcessDetach()
 {
-    CAVLibraryState& state = State();
-    if (state.m_pModule == nullptr) {
-        return;
-    }
-    if (state.m_hResources != nullptr) {
-        FreeLibrary(state.m_hResources);
-        state.m_hResources = nullptr;
-    }
-    KwMeetCtlSetResourceModule(nullptr);
-    state.m_pModule->SetResourceInstance(nullptr);
-    state.m_pModule->Term();
-    delete state.m_pModule;
-    state.m_pModule = nullptr;
+    if (Module().Stop())
+        KwMeetCtlSetResourceModule(nullptr);
 }
 
 } // namespace
 
 HINSTANCE KwAVResourceInstance()
 {
-    return State().m_hResources;
+    return Module().Resources();
 }
 
 std::string KwAVLoadText(UINT aId)

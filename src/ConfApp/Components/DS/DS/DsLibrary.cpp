@@ -2,7 +2,7 @@
 
 #include "CScreenCapture.h"
 #include "DsMetafileRaster.h"
-#include "KwAtlWindow.h"
+#include "KwAtlComponentModule.h"
 #include "KwControls.h"
 #include "KwLog.h"
 #include "KwPlatformFiles.h"
@@ -12,16 +12,10 @@ namespace {
 
 constexpr DWORD kMaxOwnPath = 259;
 
-struct CDsLibraryState
+KwAtl::CComponentModule& Module()
 {
-    KwAtl::CAppModule* m_pModule = nullptr;
-    HMODULE m_hResources = nullptr;
-};
-
-CDsLibraryState& State()
-{
-    static CDsLibraryState state;
-    return state;
+    static KwAtl::CComponentModule module;
+    return module;
 }
 
 __attribute__((constructor)) void DsProcessAttach()
@@ -42,21 +36,12 @@ __attribute__((destructor)) void DsProcessDetach()
 
 BOOL DsStartUp(HINSTANCE aSelf, const char* aOwnPath)
 {
-    CDsLibraryState& state = State();
-    if (state.m_pModule != nullptr)
+    if (Module().Started())
         return TRUE;
-    state.m_pModule = new KwAtl::CAppModule;
-    state.m_pModule->Init(nullptr, aSelf);
-    // Beside this library: a folder the user happens to be in may hold anything.
-    state.m_hResources = KwPlatformLoadLibraryBeside(aOwnPath, "kwcomptres.dll");
-    if (state.m_hResources == nullptr) {
-        KW_ERROR_TRACE("DsStartUp. no kwcomptres beside " << (aOwnPath != nullptr ? aOwnPath : ""));
-        state.m_pModule->Term();
-        delete state.m_pModule;
-        state.m_pModule = nullptr;
+    if (!Module().Start(aSelf, aOwnPath)) {
+        KW_ERROR_TRACE("DsStartUp. no kwcomptres beside " << Module().Path());
         return FALSE;
     }
-    state.m_pModule->SetResourceInstance(state.m_hResources);
     INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_COOL_CLASSES | ICC_BAR_CLASSES};
     InitCommonControlsEx(&controls);
     DsReferenceDC();
@@ -65,22 +50,14 @@ BOOL DsStartUp(HINSTANCE aSelf, const char* aOwnPath)
 
 void DsShutDown()
 {
-    CDsLibraryState& state = State();
-    if (state.m_pModule == nullptr)
+    if (!Module().Started())
         return;
     CScrnCapDestructorMgr::ShutDown();
-    if (state.m_hResources != nullptr) {
-        FreeLibrary(state.m_hResources);
-        state.m_hResources = nullptr;
-    }
-    state.m_pModule->SetResourceInstance(nullptr);
-    state.m_pModule->Term();
-    delete state.m_pModule;
-    state.m_pModule = nullptr;
+    Module().Stop();
     DsReleaseReferenceDC();
 }
 
 HMODULE DsResourceInstance()
 {
-    return State().m_hResources;
+    return Module().Resources();
 }

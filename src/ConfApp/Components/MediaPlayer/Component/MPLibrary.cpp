@@ -6,6 +6,7 @@ extern "C" {
 }
 
 #include "CMPSession.h"
+#include "KwAtlComponentModule.h"
 #include "KwControls.h"
 #include "KwLog.h"
 #include "KwPlatformFiles.h"
@@ -13,40 +14,10 @@ extern "C" {
 
 namespace {
 
-constexpr DWORD kMaxOwnPath = 259;
-
-struct CMPLibraryState
+KwAtl::CComponentModule& Module()
 {
-    KwAtl::CAppModule* m_pModule = nullptr;
-    HMODULE m_hResources = nullptr;
-};
-
-CMPLibraryState& State()
-{
-    static CMPLibraryState state;
-    return state;
-}
-
-BOOL MPStartUp(HINSTANCE aSelf, const char* aOwnPath)
-{
-    CMPLibraryState& state = State();
-    if (state.m_pModule != nullptr)
-        return TRUE;
-    state.m_pModule = new KwAtl::CAppModule;
-    state.m_pModule->Init(nullptr, aSelf);
-    // Beside this library, not in the current folder: a folder the user happens to be in may hold anything.
-    state.m_hResources = KwPlatformLoadLibraryBeside(aOwnPath, "kwcomptres.dll");
-    if (state.m_hResources == nullptr) {
-        KW_ERROR_TRACE("MediaPlayer::MPStartUp, no kwcomptres beside " << (aOwnPath != nullptr ? aOwnPath : ""));
-        state.m_pModule->Term();
-        delete state.m_pModule;
-        state.m_pModule = nullptr;
-        return FALSE;
-    }
-    state.m_pModule->SetResourceInstance(state.m_hResources);
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
-    InitCommonControlsEx(&controls);
-    return TRUE;
+    static KwAtl::CComponentModule module;
+    return module;
 }
 
 // libavformat and what it brings in (glib's type system, the TLS and XML libraries) keep process-wide state from
@@ -61,33 +32,25 @@ void PinMediaLibraries()
 __attribute__((constructor)) void MPProcessAttach()
 {
     PinMediaLibraries();
-    HMODULE self = KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&MPProcessAttach));
-    char path[kMaxOwnPath + 1] = {};
-    GetModuleFileNameA(self, path, kMaxOwnPath + 1);
-    if (!MPStartUp(self, path))
+    if (!Module().StartHere(reinterpret_cast<const void*>(&MPProcessAttach))) {
+        KW_ERROR_TRACE("MediaPlayer::MPStartUp, no kwcomptres beside " << Module().Path());
         KwPlatformModuleAttachFailed("kwmp");
+        return;
+    }
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_LISTVIEW_CLASSES | ICC_BAR_CLASSES};
+    InitCommonControlsEx(&controls);
 }
 
 __attribute__((destructor)) void MPProcessDetach()
 {
-    CMPLibraryState& state = State();
-    if (state.m_pModule == nullptr)
-        return;
-    if (state.m_hResources != nullptr) {
-        FreeLibrary(state.m_hResources);
-        state.m_hResources = nullptr;
-    }
-    state.m_pModule->SetResourceInstance(nullptr);
-    state.m_pModule->Term();
-    delete state.m_pModule;
-    state.m_pModule = nullptr;
+    Module().Stop();
 }
 
 } // namespace
 
 HINSTANCE MPResourceInstance()
 {
-    return State().m_hResources;
+    return Module().Resources();
 }
 
 std::u16string MPLoadString(UINT aId)

@@ -2,7 +2,7 @@
 
 #include "CRecorderMainDlg.h"
 #include "ComponentContract.h"
-#include "KwAtlWindow.h"
+#include "KwAtlComponentModule.h"
 #include "KwMeetCtlResources.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
@@ -10,61 +10,26 @@
 
 namespace {
 
-constexpr DWORD kMaxOwnPath = 259;
-
-struct CRecorderLibraryState
+KwAtl::CComponentModule& Module()
 {
-    KwAtl::CAppModule* m_pModule = nullptr;
-    HMODULE m_hResources = nullptr;
-};
-
-CRecorderLibraryState& State()
-{
-    static CRecorderLibraryState state;
-    return state;
-}
-
-BOOL RecorderStartUp(HINSTANCE aSelf, const char* aOwnPath)
-{
-    CRecorderLibraryState& state = State();
-    state.m_pModule = new KwAtl::CAppModule;
-    state.m_pModule->Init(nullptr, aSelf);
-    state.m_hResources = KwPlatformLoadLibraryBeside(aOwnPath, "kwcomptres.dll");
-    if (state.m_hResources == nullptr) {
-        state.m_pModule->Term();
-        delete state.m_pModule;
-        state.m_pModule = nullptr;
-        return FALSE;
-    }
-    state.m_pModule->SetResourceInstance(state.m_hResources);
-    // The control family's pictures (the volume slider's thumb) come from the same library.
-    KwMeetCtlSetResourceModule(state.m_hResources);
-    return TRUE;
+    static KwAtl::CComponentModule module;
+    return module;
 }
 
 __attribute__((constructor)) void RecorderProcessAttach()
 {
-    HMODULE self = KwPlatformModuleFromAddress(reinterpret_cast<const void*>(&RecorderProcessAttach));
-    char path[kMaxOwnPath + 1] = {};
-    GetModuleFileNameA(self, path, kMaxOwnPath + 1);
-    if (!RecorderStartUp(self, path))
+    if (!Module().StartHere(reinterpret_cast<const void*>(&RecorderProcessAttach))) {
         KwPlatformModuleAttachFailed("kwrecorder");
+        return;
+    }
+    // The control family's pictures (the volume slider's thumb) come from the same library.
+    KwMeetCtlSetResourceModule(Module().Resources());
 }
 
 __attribute__((destructor)) void RecorderProcessDetach()
 {
-    CRecorderLibraryState& state = State();
-    if (state.m_pModule == nullptr)
-        return;
-    if (state.m_hResources != nullptr) {
-        FreeLibrary(state.m_hResources);
-        state.m_hResources = nullptr;
-    }
-    KwMeetCtlSetResourceModule(nullptr);
-    state.m_pModule->SetResourceInstance(nullptr);
-    state.m_pModule->Term();
-    delete state.m_pModule;
-    state.m_pModule = nullptr;
+    if (Module().Stop())
+        KwMeetCtlSetResourceModule(nullptr);
 }
 
 CRecorderMainDlg* FromHandle(DWORD_PTR aHandle)
