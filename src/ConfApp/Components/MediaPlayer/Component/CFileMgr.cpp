@@ -12,24 +12,7 @@ namespace {
 
 std::string Utf8(const std::u16string& aText)
 {
-    if (aText.empty())
-        return std::string();
-    std::string out(aText.size() * 3 + 1, '\0');
-    int n = WideCharToMultiByte(CP_UTF8, 0, aText.c_str(), static_cast<int>(aText.size()), out.data(),
-                                static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
-}
-
-std::u16string Utf16(const std::string& aText)
-{
-    if (aText.empty())
-        return std::u16string();
-    std::u16string out(aText.size() + 1, u'\0');
-    int n = MultiByteToWideChar(CP_UTF8, 0, aText.c_str(), static_cast<int>(aText.size()), out.data(),
-                                static_cast<int>(out.size()));
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
+    return KwUtf16ToUtf8(aText.data(), aText.size());
 }
 
 // The user's own cache folder for the player's downloads (mode 0700), native; empty when none can be had.
@@ -266,7 +249,7 @@ int CFileMgr::GetDownLoadFileRealPath(std::u16string& aPath)
         aPath.clear();
         return 0;
     }
-    aPath = Utf16(it->m_localPath);
+    aPath = KwUtf8ToUtf16(it->m_localPath);
     return 1;
 }
 

@@ -20,13 +20,7 @@ MPRenderFactory g_renderFactory = nullptr;
 
 std::string Narrow(const std::u16string& aText)
 {
-    if (aText.empty())
-        return std::string();
-    std::string out(aText.size() * 3 + 1, '\0');
-    int n = WideCharToMultiByte(CP_UTF8, 0, aText.c_str(), static_cast<int>(aText.size()), out.data(),
-                                static_cast<int>(out.size()), nullptr, nullptr);
-    out.resize(n > 0 ? static_cast<size_t>(n) : 0);
-    return out;
+    return KwUtf16ToUtf8(aText.data(), aText.size());
 }
 
 std::u16string FileNameOf(const std::u16string& aPath)
