@@ -152,6 +152,7 @@ TEST_F(MPPeerTest, TheViewerPresentsTheOwnersPicturesAndFollowsItsCommands)
     // A seek to the middle: both sides go on from there, the viewer again from a key frame.
     const size_t beforeSeek = m_Viewer.Count(1);
     const size_t ownerBeforeSeek = m_Owner.Count(1);
+    const size_t viewerAtSeek = m_Viewer.m_Rendered.size();
     ASSERT_TRUE(m_Owner.Act("slide " + std::to_string(kPosition) + " 500"));
     ASSERT_TRUE(m_Owner.WaitFor([&] { return m_Owner.Count(1) >= ownerBeforeSeek + 10; })) << "the owner's seek";
     ASSERT_TRUE(m_Viewer.WaitFor([&] { return m_Viewer.Count(1) >= beforeSeek + 10; })) << "the viewer's seek";
@@ -163,8 +164,18 @@ TEST_F(MPPeerTest, TheViewerPresentsTheOwnersPicturesAndFollowsItsCommands)
     ExpectOwnersPictures(m_Viewer);
     EXPECT_TRUE(m_Late.Quit());
 
-    // In step after play, resume and seek.
-    const std::vector<long long> behind = KwTestPicturesBehind(m_Owner.m_Rendered, m_Viewer.m_Rendered);
+    // In step after play, resume and seek. For a moment after the seek the viewer still presents the pictures it
+    // had queued from before it, ahead of the owner's new place: a second of its pictures there is left out.
+    std::vector<CKwTestRendered> steady(m_Viewer.m_Rendered.begin(), m_Viewer.m_Rendered.begin() + viewerAtSeek);
+    size_t skipped = 0;
+    for (size_t i = viewerAtSeek; i < m_Viewer.m_Rendered.size(); ++i) {
+        const CKwTestRendered& r = m_Viewer.m_Rendered[i];
+        if (skipped < 25 && r.m_kind == 1)
+            ++skipped;
+        else if (skipped >= 25)
+            steady.push_back(r);
+    }
+    const std::vector<long long> behind = KwTestPicturesBehind(m_Owner.m_Rendered, steady);
     ASSERT_FALSE(behind.empty());
     std::printf("viewer behind the owner: median %lld ms, 95th %lld ms, most %lld ms over %zu pictures\n",
                 behind[behind.size() / 2], behind[behind.size() * 95 / 100], behind.back(), behind.size());
