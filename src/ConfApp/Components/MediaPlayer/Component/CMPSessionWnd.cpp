@@ -303,7 +303,8 @@ void CMPSession::RefreshLayout()
 
 void CMPSession::GetVideoRect(RECT& aRect) const
 {
-    if (!m_media.hasVideo || m_encodedWidth == 0 || m_encodedHeight == 0)
+    // A width below one comes only from damaged media information: the whole area then.
+    if (!m_media.hasVideo || m_encodedWidth <= 0 || m_encodedHeight == 0)
         return;
     const long long w = m_encodedWidth;
     const long long h = std::llabs(static_cast<long long>(m_encodedHeight));
@@ -322,6 +323,8 @@ void CMPSession::GetVideoRect(RECT& aRect) const
             outWidth = areaHeight * w / h;
         }
     }
+    outWidth = std::clamp(outWidth, 0LL, std::max(0LL, areaWidth));
+    outHeight = std::clamp(outHeight, 0LL, std::max(0LL, areaHeight));
     long long left = aRect.left + std::max(0LL, (areaWidth - outWidth) / 2);
     long long top = aRect.top + std::max(0LL, (areaHeight - outHeight) / 2);
     aRect.left = static_cast<LONG>(left);
