@@ -60,6 +60,63 @@ HRGN DeviceEllipse(HDC aDc, int64_t aLeft, int64_t aTop, int64_t aRight, int64_t
                              std::max(p[0].y, p[1].y));
 }
 
+// What the target can paint, in logical units: the page and the DC's surface.
+RECT CanvasBox(HDC aDc, int64_t aW, int64_t aH)
+{
+    RECT box{0, 0, Int(double(aW)), Int(double(aH))};
+    POINT s[2] = {{0, 0}, {GetDeviceCaps(aDc, HORZRES), GetDeviceCaps(aDc, VERTRES)}};
+    if (s[1].x > 0 && s[1].y > 0 && DPtoLP(aDc, s, 2)) {
+        box.left = std::min({box.left, s[0].x, s[1].x}), box.top = std::min({box.top, s[0].y, s[1].y});
+        box.right = std::max({box.right, s[0].x, s[1].x}), box.bottom = std::max({box.bottom, s[0].y, s[1].y});
+    }
+    return box;
+}
+
+// One pie of centre (aX, aY) from aStart through aSweep degrees, cut to the box grown by a unit, added to the open
+// path as a polygon: its points stay small however far the centre and the radius reach.
+void ClippedPie(HDC aDc, const RECT& aBox, double aX, double aY, double aRadius, double aStart, double aSweep)
+{
+    struct P
+    {
+        double x, y;
+    };
+    std::vector<P> pie{{aX, aY}};
+    const int steps = std::max(1, int(std::ceil(aSweep)));
+    for (int k = 0; k <= steps; ++k) {
+        const double a = (aStart + aSweep * k / steps) * kEffectPi / 180.0;
+        pie.push_back({aX + aRadius * std::cos(a), aY - aRadius * std::sin(a)});
+    }
+    const double edges[4] = {double(aBox.left) - 1, double(aBox.top) - 1, double(aBox.right) + 1,
+                             double(aBox.bottom) + 1};
+    for (int e = 0; e < 4 && !pie.empty(); ++e) {
+        auto inside = [&](const P& aP) {
+            return e == 0 ? aP.x >= edges[0] : e == 1 ? aP.y >= edges[1] : e == 2 ? aP.x <= edges[2] : aP.y <= edges[3];
+        };
+        auto cross = [&](const P& aA, const P& aB) {
+            const double t = e == 0 || e == 2 ? (edges[e] - aA.x) / (aB.x - aA.x) : (edges[e] - aA.y) / (aB.y - aA.y);
+            return P{aA.x + (aB.x - aA.x) * t, aA.y + (aB.y - aA.y) * t};
+        };
+        std::vector<P> kept;
+        for (size_t k = 0; k < pie.size(); ++k) {
+            const P& a = pie[k];
+            const P& b = pie[(k + 1) % pie.size()];
+            if (inside(a))
+                kept.push_back(a);
+            if (inside(a) != inside(b))
+                kept.push_back(cross(a, b));
+        }
+        pie.swap(kept);
+    }
+    if (pie.size() < 3)
+        return;
+    std::vector<POINT> points;
+    for (const P& q : pie)
+        points.push_back(POINT{Int(std::round(q.x)), Int(std::round(q.y))});
+    MoveToEx(aDc, points[0].x, points[0].y, nullptr);
+    PolylineTo(aDc, points.data() + 1, DWORD(points.size() - 1));
+    CloseFigure(aDc);
+}
+
 // The clip of one routine call: set it to a figure, or hide figures from the target's rectangle.
 struct EffectClip
 {
@@ -650,14 +707,23 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
         }
         const int n = known(block.amount) ? int(block.amount) : 1;
         const int64_t cx = x + w / 2, cy = y + h / 2;
-        const DWORD r = DWORD(std::sqrt(double(w) * double(w) + double(h) * double(h)));
+        const double r = std::sqrt(double(w) * double(w) + double(h) * double(h));
         const double sweep = (360.0 / n) * (exit ? p : q) / 100;
         if (sweep > 0.0001) {
             BeginPath(dc);
+            const RECT box = CanvasBox(dc, W, H);
+            const double span = 2.0 * std::max(double(box.right) - box.left, double(box.bottom) - box.top);
+            const bool fits = double(cx) - r >= box.left - span && double(cx) + r <= box.right + span &&
+                              double(cy) - r >= box.top - span && double(cy) + r <= box.bottom + span;
             for (int i = 0; i < n; ++i) {
-                MoveToEx(dc, int(cx), int(cy), nullptr);
-                AngleArc(dc, int(cx), int(cy), r, float(90 + i * 360.0 / n), float(sweep));
-                CloseFigure(dc);
+                if (fits) {
+                    MoveToEx(dc, int(cx), int(cy), nullptr);
+                    AngleArc(dc, int(cx), int(cy), DWORD(r), float(90 + i * 360.0 / n), float(sweep));
+                    CloseFigure(dc);
+                } else {
+                    // A damaged shape's pie spans far beyond the canvas; only its part over the canvas matters.
+                    ClippedPie(dc, box, double(cx), double(cy), r, 90 + i * 360.0 / n, sweep);
+                }
             }
             EndPath(dc);
             HRGN pies = PathToRegion(dc);

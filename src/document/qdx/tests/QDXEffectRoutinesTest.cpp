@@ -407,3 +407,46 @@ TEST_F(QDXEffectRoutinesTest, BounceAndLightSpeed)
     EXPECT_EQ(streaked.flags, 0x13u);
     DeleteClip();
 }
+
+// A damaged shape's wheel pie is built only over the canvas: a centre on the canvas keeps its half-turn, one far
+// away still clips, and neither builds a region of the shape's size.
+TEST_F(QDXEffectRoutinesTest, AWheelOfADamagedSizeStaysOnTheCanvas)
+{
+    const struct
+    {
+        const char* what;
+        int32_t x, y, w, h;
+        POINT in, out; // a pixel inside the shown half, one outside
+    } cases[] = {
+        {"centred on the canvas", 640 - 500000000, 360 - 500000000, 1000000000, 1000000000, {100, 360}, {1000, 360}},
+        {"centre far to the right", 100000000, -1000, 2000000000, 2000, {100, 360}, {-5, 360}},
+        {"largest box", INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX, {0, 0}, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        Effect(21, 0, 1).GetBlock().amount = 1;
+        QDXEffectState s = Target();
+        s.x = c.x, s.y = c.y, s.width = c.w, s.height = c.h;
+        Run(21, 50, s);
+        ASSERT_NE(m_clip, nullptr) << c.what;
+        const RECT b = ClipBox();
+        EXPECT_GE(b.left, -1) << c.what;
+        EXPECT_GE(b.top, -1) << c.what;
+        EXPECT_LE(b.right, 1282) << c.what;
+        EXPECT_LE(b.bottom, 722) << c.what;
+        if (c.in.x != c.out.x || c.in.y != c.out.y) {
+            EXPECT_TRUE(PtInRegion(m_clip, c.in.x, c.in.y)) << c.what;
+            EXPECT_FALSE(PtInRegion(m_clip, c.out.x, c.out.y)) << c.what;
+        }
+    }
+    // The entrance hides the pie from the shape's rectangle.
+    Effect(21).GetBlock().amount = 2;
+    QDXEffectState s = Target();
+    s.x = 640 - 500000000, s.y = 360 - 500000000, s.width = 1000000000, s.height = 1000000000;
+    Run(21, 50, s);
+    ASSERT_NE(m_clip, nullptr);
+    EXPECT_TRUE(PtInRegion(m_clip, 1000, 100)) << "upper right shows";
+    EXPECT_TRUE(PtInRegion(m_clip, 100, 500)) << "lower left shows";
+    EXPECT_FALSE(PtInRegion(m_clip, 100, 100)) << "upper left is hidden";
+    EXPECT_FALSE(PtInRegion(m_clip, 1000, 500)) << "lower right is hidden";
+    DeleteClip();
+}
