@@ -1,6 +1,7 @@
 #include "render/QDXDibSection.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -312,14 +313,42 @@ bool CQDXDibSection::QDXApplyMaskAlpha(const CQDXDibSection& aMask, int aAlpha)
     return true;
 }
 
-bool CQDXDibSection::FillMask(CQDXDibSection& aMask, const POINT* aPoints, const BYTE* aTypes, int aCount,
-                              HBRUSH aBrush) const
+RECT CQDXDibSection::MaskBox(const POINT* aPoints, int aCount) const
 {
-    aMask.QDXCreateDibSection(m_nWidth, m_nHeight);
+    if (aPoints == nullptr || aCount <= 0)
+        return RECT{0, 0, 0, 0};
+    XFORM world{1, 0, 0, 1, 0, 0};
+    GetWorldTransform(m_hDC, &world);
+    double left = aPoints[0].x, top = aPoints[0].y, right = left, bottom = top;
+    for (int i = 1; i < aCount; ++i) {
+        left = std::min(left, double(aPoints[i].x)), right = std::max(right, double(aPoints[i].x));
+        top = std::min(top, double(aPoints[i].y)), bottom = std::max(bottom, double(aPoints[i].y));
+    }
+    // A curve stays inside its control points' box; the corners go through the world transform.
+    double deviceLeft = 1e300, deviceTop = 1e300, deviceRight = -1e300, deviceBottom = -1e300;
+    for (double x : {left, right})
+        for (double y : {top, bottom}) {
+            const double dx = x * world.eM11 + y * world.eM21 + world.eDx;
+            const double dy = x * world.eM12 + y * world.eM22 + world.eDy;
+            deviceLeft = std::min(deviceLeft, dx), deviceRight = std::max(deviceRight, dx);
+            deviceTop = std::min(deviceTop, dy), deviceBottom = std::max(deviceBottom, dy);
+        }
+    auto clamp = [](double aValue, int aHigh) { return int(std::clamp(aValue, 0.0, double(aHigh))); };
+    return RECT{clamp(std::floor(deviceLeft) - 2, m_nWidth), clamp(std::floor(deviceTop) - 2, m_nHeight),
+                clamp(std::ceil(deviceRight) + 2, m_nWidth), clamp(std::ceil(deviceBottom) + 2, m_nHeight)};
+}
+
+bool CQDXDibSection::FillMask(CQDXDibSection& aMask, const RECT& aBox, const POINT* aPoints, const BYTE* aTypes,
+                              int aCount, HBRUSH aBrush, int aFillMode) const
+{
+    aMask.QDXCreateDibSection(aBox.right - aBox.left, aBox.bottom - aBox.top);
     SetGraphicsMode(aMask.m_hDC, GM_ADVANCED);
-    XFORM world{};
-    if (GetWorldTransform(m_hDC, &world))
-        SetWorldTransform(aMask.m_hDC, &world);
+    SetPolyFillMode(aMask.m_hDC, aFillMode);
+    XFORM world{1, 0, 0, 1, 0, 0};
+    GetWorldTransform(m_hDC, &world);
+    world.eDx -= float(aBox.left);
+    world.eDy -= float(aBox.top);
+    SetWorldTransform(aMask.m_hDC, &world);
     aMask.QDXFill(255, 255, 255, 255);
     HGDIOBJ old = SelectObject(aMask.m_hDC, aBrush);
     ReplayPath(aMask.m_hDC, aPoints, aTypes, aCount);
@@ -328,19 +357,57 @@ bool CQDXDibSection::FillMask(CQDXDibSection& aMask, const POINT* aPoints, const
     return true;
 }
 
+bool CQDXDibSection::PaintsLikeMask(HBRUSH aBrush) const
+{
+    LOGBRUSH brush{};
+    POINT viewport{}, window{};
+    if (aBrush == GetStockObject(DC_BRUSH) || GetObject(aBrush, sizeof(brush), &brush) != int(sizeof(brush)) ||
+        brush.lbStyle != BS_SOLID || GetROP2(m_hDC) != R2_COPYPEN || GetMapMode(m_hDC) != MM_TEXT ||
+        !GetViewportOrgEx(m_hDC, &viewport) || viewport.x != 0 || viewport.y != 0 || !GetWindowOrgEx(m_hDC, &window) ||
+        window.x != 0 || window.y != 0)
+        return false;
+    HRGN clip = CreateRectRgn(0, 0, 0, 0);
+    const bool unclipped = clip != nullptr && GetClipRgn(m_hDC, clip) == 0;
+    if (clip != nullptr)
+        DeleteObject(clip);
+    return unclipped;
+}
+
 bool CQDXDibSection::QDXFillPath(const POINT* aPoints, const BYTE* aTypes, int aCount, HBRUSH aBrush, int aTransparency)
 {
     if (m_hDC == nullptr || m_hBitmap == nullptr || aBrush == nullptr)
         return false;
-    HGDIOBJ old = SelectObject(m_hDC, aBrush);
-    ReplayPath(m_hDC, aPoints, aTypes, aCount);
-    FillPath(m_hDC);
-    SelectObject(m_hDC, old);
+    // A solid brush on a plain canvas is painted once, on the mask, and copied with its alpha; anything else
+    // paints the canvas and takes its alpha from a mask.
+    const bool direct = aTransparency != 100 && m_pBits != nullptr && PaintsLikeMask(aBrush);
+    if (!direct) {
+        HGDIOBJ old = SelectObject(m_hDC, aBrush);
+        ReplayPath(m_hDC, aPoints, aTypes, aCount);
+        FillPath(m_hDC);
+        SelectObject(m_hDC, old);
+    }
     if (aTransparency == 100)
         return true;
+    const RECT box = MaskBox(aPoints, aCount);
+    if (box.right <= box.left || box.bottom <= box.top)
+        return true;
     CQDXDibSection mask(m_hDC);
-    FillMask(mask, aPoints, aTypes, aCount, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)));
-    QDXApplyMaskAlpha(mask, QDXTransparencyToAlpha(aTransparency));
+    if (direct)
+        FillMask(mask, box, aPoints, aTypes, aCount, aBrush, GetPolyFillMode(m_hDC));
+    else
+        FillMask(mask, box, aPoints, aTypes, aCount, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)), ALTERNATE);
+    const int alpha = QDXTransparencyToAlpha(aTransparency);
+    const int boxWidth = box.right - box.left;
+    for (int y = box.top; y < box.bottom; ++y) {
+        const DWORD* m = mask.m_pBits + size_t(y - box.top) * size_t(boxWidth);
+        DWORD* row = m_pBits + size_t(y) * size_t(m_nWidth) + size_t(box.left);
+        for (int x = 0; x < boxWidth; ++x) {
+            if ((m[x] & 0xFF000000u) != 0)
+                continue;
+            const DWORD pixel = direct ? m[x] : row[x];
+            row[x] = alpha == 255 ? (pixel | 0xFF000000u) : QDXPremultiply(pixel, alpha);
+        }
+    }
     return true;
 }
 
@@ -348,32 +415,39 @@ bool CQDXDibSection::QDXLightenPath(const POINT* aPoints, const BYTE* aTypes, in
 {
     if (!HasPixels())
         return false;
+    const RECT box = MaskBox(aPoints, aCount);
+    if (box.right <= box.left || box.bottom <= box.top)
+        return true;
     CQDXDibSection mask(m_hDC);
     HBRUSH brush = CreateSolidBrush(0x010101);
-    FillMask(mask, aPoints, aTypes, aCount, brush);
+    FillMask(mask, box, aPoints, aTypes, aCount, brush, ALTERNATE);
     DeleteObject(brush);
-    const size_t count = GetPixelCount();
-    for (size_t i = 0; i < count; ++i) {
-        if ((mask.m_pBits[i] & 0xFF000000u) != 0)
-            continue;
-        const DWORD pixel = m_pBits[i];
-        const DWORD a = pixel >> 24;
-        DWORD r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
-        if (a > 0 && a < 255) {
-            r = (r * 255 / a) & 0xFF;
-            g = (g * 255 / a) & 0xFF;
-            b = (b * 255 / a) & 0xFF;
+    const int boxWidth = box.right - box.left;
+    for (int y = box.top; y < box.bottom; ++y) {
+        const DWORD* m = mask.m_pBits + size_t(y - box.top) * size_t(boxWidth);
+        DWORD* row = m_pBits + size_t(y) * size_t(m_nWidth) + size_t(box.left);
+        for (int x = 0; x < boxWidth; ++x) {
+            if ((m[x] & 0xFF000000u) != 0)
+                continue;
+            const DWORD pixel = row[x];
+            const DWORD a = pixel >> 24;
+            DWORD r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
+            if (a > 0 && a < 255) {
+                r = (r * 255 / a) & 0xFF;
+                g = (g * 255 / a) & 0xFF;
+                b = (b * 255 / a) & 0xFF;
+            }
+            const DWORD adjusted = QDXAdjustColorHsl(RGB(r, g, b), 0, aPercent - 100);
+            r = GetRValue(adjusted);
+            g = GetGValue(adjusted);
+            b = GetBValue(adjusted);
+            if (a > 0 && a < 255) {
+                r = r * a / 255;
+                g = g * a / 255;
+                b = b * a / 255;
+            }
+            row[x] = a << 24 | r << 16 | g << 8 | b;
         }
-        const DWORD adjusted = QDXAdjustColorHsl(RGB(r, g, b), 0, aPercent - 100);
-        r = GetRValue(adjusted);
-        g = GetGValue(adjusted);
-        b = GetBValue(adjusted);
-        if (a > 0 && a < 255) {
-            r = r * a / 255;
-            g = g * a / 255;
-            b = b * a / 255;
-        }
-        m_pBits[i] = a << 24 | r << 16 | g << 8 | b;
     }
     return true;
 }

@@ -105,8 +105,14 @@ public:
 
 private:
     void Release();
-    // A canvas of this one's size on this DC, filled with 0xFFFFFFFF, the path filled on it with aBrush.
-    bool FillMask(CQDXDibSection& aMask, const POINT* aPoints, const BYTE* aTypes, int aCount, HBRUSH aBrush) const;
+    // The canvas pixels a path can cover under the DC's world transform, with a margin of two, inside the canvas.
+    RECT MaskBox(const POINT* aPoints, int aCount) const;
+    // A canvas of aBox's size on this DC, filled with 0xFFFFFFFF, the path filled on it with aBrush where the
+    // canvas would have it.
+    bool FillMask(CQDXDibSection& aMask, const RECT& aBox, const POINT* aPoints, const BYTE* aTypes, int aCount,
+                  HBRUSH aBrush, int aFillMode) const;
+    // Whether aBrush paints a mask's pixels exactly as it would this canvas's: solid, copied, no mapping or clip.
+    bool PaintsLikeMask(HBRUSH aBrush) const;
 
     // Without points the region form: box and clip in device units.
     bool GradientFill(HRGN aClip, RECT aBox, const QDXGradientDesc* aGradient, bool aMaskMode, const POINT* aPoints,
