@@ -15,6 +15,7 @@
 #include "QuenAVCPdu.h"
 #include "ZrPixmapAccess.h"
 #include "ZrPxBlit.h"
+#include "avDialogPlace.h"
 
 namespace {
 
@@ -1952,6 +1953,10 @@ int CVideoComponent::HandleVideoParam(const CQuenSID& aSender, const CQuenAVCPdu
         !IsLocalChannel(unit->GetDestId())) {
         m_pVideoChannel->SetCaptureParam(&param, dest);
     }
+    // An echo of this node's own change would make it the value Cancel goes back to.
+    if (!SameNode(unit->GetSrcId(), m_myRosterInfo.GetUserId()) && SettingsShown(dest)) {
+        m_setVideoPanel.SetCaptureParamShown(param);
+    }
     return 0;
 }
 
@@ -1973,7 +1978,16 @@ int CVideoComponent::HandleVideoFilterParam(const CQuenSID& aSender, const CQuen
     if (!SameNode(unit->GetSrcId(), m_myRosterInfo.GetUserId()) && !IsLocalChannel(unit->GetDestId())) {
         m_pVideoChannel->SetCaptureProperty(static_cast<int>(unit->GetType()), unit->GetValue(), dest);
     }
+    if (!SameNode(unit->GetSrcId(), m_myRosterInfo.GetUserId()) && SettingsShown(dest)) {
+        m_setVideoPanel.SetPropertyShown(static_cast<int>(unit->GetType()), unit->GetValue());
+    }
     return 0;
+}
+
+bool CVideoComponent::SettingsShown(DWORD aChannelId) const
+{
+    return m_setVideoPanel.m_hWnd != nullptr && ::IsWindow(m_setVideoPanel.m_hWnd) &&
+           m_setVideoPanel.GetChannelId() == aChannelId;
 }
 
 int CVideoComponent::HandleVideoCtrlIndication(const CQuenSID& aSender, const CQuenAVCPduBase* aPdu)
@@ -2786,12 +2800,44 @@ void CVideoComponent::PopUpSetWindow(DWORD aChannelId)
         wnd->SetPause(FALSE);
         KW_AV_INFO(" CVideoComponent::HandleVideoSubscribe, local is pause.");
     }
+    HWND panel = m_pVideoPresentPanel != nullptr ? m_pVideoPresentPanel->GetHwnd() : nullptr;
+    m_setVideoPanel.SetChannelId(aChannelId);
+    m_setVideoPanel.m_pSink = this;
+    m_setVideoPanel.m_hPanelWnd = panel;
     if (m_pVideoChannel == nullptr) {
         KW_AV_ERROR(" CVideoComponent::PopUpSetWindow, videochannel is null.");
         return;
     }
-    // The settings dialog itself comes with the camera settings.
-    KW_AV_WARN(" CVideoComponent::PopUpSetWindow, create popwnd error.");
+    VideoCaptureParam param{};
+    m_pVideoChannel->GetCaptureParam(&param, aChannelId);
+    m_setVideoPanel.SetCaptureParamShown(param);
+    const CQuenResource* gateway = ResourceOf(KW_VIDEO_RES_SEND_TO_323);
+    m_setVideoPanel.m_bSend323 = gateway != nullptr && SameNode(gateway->GetValue(), aChannelId) ? TRUE : FALSE;
+    for (int i = 0; i < KW_FILTER_COUNT; ++i) {
+        int value = 0;
+        m_pVideoChannel->GetCaptureProperty(i, &value, aChannelId);
+        m_setVideoPanel.SetPropertyShown(i, value);
+    }
+    if (m_setVideoPanel.m_hWnd == nullptr || !::IsWindow(m_setVideoPanel.m_hWnd)) {
+        KW_AV_INFO(" CVideoComponent::PopUpSetWindow, create pop window.");
+        if (m_setVideoPanel.Create(::GetDesktopWindow()) == nullptr) {
+            KW_AV_ERROR(" CVideoComponent::PopUpSetWindow, create popwnd error.");
+            return;
+        }
+    }
+    HWND dialog = m_setVideoPanel.m_hWnd;
+    ::ShowWindow(dialog, SW_HIDE);
+    RECT area{};
+    if (panel != nullptr) {
+        ::GetClientRect(panel, &area);
+        ::MapWindowPoints(panel, nullptr, reinterpret_cast<POINT*>(&area), 2);
+    }
+    RECT client{};
+    ::GetClientRect(dialog, &client);
+    KW_AV_INFO(" CVideoComponent::PopUpSetWindow, PresentPanel rect: " << area.left << "-" << area.top << "-"
+                                                                       << area.right << "-" << area.bottom);
+    KwAVPlaceDialog(dialog, area);
+    ::SetWindowPos(dialog, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
 }
 
 // ---- the video loop ----

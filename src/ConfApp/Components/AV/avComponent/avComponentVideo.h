@@ -10,6 +10,7 @@
 #include "KwTimerWrapper.h"
 #include "KwUtilClasses.h"
 #include "QuenResource.h"
+#include "SetVideoPanel.h"
 #include "avChannelVideo.h"
 #include "avComponentBase.h"
 #include "avVideoPresentWnd.h"
@@ -64,17 +65,6 @@ struct CCameraInfo
     DWORD channelId;
     CKwString cameraName;
     CKwString second;
-};
-
-// The settings dialog hands a camera's new values back through this.
-class ISetVideoPanelSink
-{
-public:
-    virtual void OnSetVideoParam(const VideoCaptureParam* aParam, DWORD aChannelId) = 0;
-    virtual void OnSetVideoFilterParam(int aIndex, int aValue, DWORD aChannelId) = 0;
-
-protected:
-    ~ISetVideoPanelSink() = default;
 };
 
 class CVideoComponent : public CAVComponentBase,
@@ -250,6 +240,7 @@ public:
     uint64_t RecvBytes(DWORD aChannelId);
     CVideoChannel* GetVideoChannel() const { return m_pVideoChannel.get(); }
     CVideoPresentWnd* GetPanel() const { return m_pVideoPresentPanel.get(); }
+    CSetVideoPanel& GetSetVideoPanel() { return m_setVideoPanel; }
     const std::map<CQuenSID, std::unique_ptr<CQuenChannel>>& Channels() const { return m_mapVideoChannel; }
     const std::map<CQuenSID, std::vector<std::unique_ptr<CCameraChannelInfo>>>& VideoUsers() const
     {
@@ -264,6 +255,8 @@ public:
 private:
     void AddRecvBytes(DWORD aChannelId, uint64_t aBytes);
     bool FromHost(const CQuenSID& aSender);
+    // The settings dialog is open on the channel.
+    bool SettingsShown(DWORD aChannelId) const;
     CQuenResource* ResourceOf(DWORD aType);
     int AddResource(const CQuenResource& aRecord);
     int ModifyResource(const CQuenResource& aRecord);
@@ -285,6 +278,7 @@ private:
     int m_nMaxVideoNumHost = 16;
     std::unique_ptr<CVideoChannel> m_pVideoChannel;
     std::unique_ptr<CVideoPresentWnd> m_pVideoPresentPanel;
+    CSetVideoPanel m_setVideoPanel;
     std::vector<YPPlayWnd> m_ypWnds;
     std::map<CQuenSID, std::unique_ptr<CQuenChannel>> m_mapVideoChannel;
     std::map<CQuenSID, std::vector<std::unique_ptr<CCameraChannelInfo>>> m_mapVideoUser;

@@ -9,6 +9,7 @@
 #include "KwGdiObjects.h"
 #include "KwLog.h"
 #include "KwUserWindows.h"
+#include "avDialogPlace.h"
 #include "avResources.h"
 #include "avVideoPresentWnd.h"
 
@@ -57,33 +58,7 @@ void CVideoLoopSet::Place()
         m_pPanel->GetClientRect(&panel);
         ::MapWindowPoints(m_pPanel->GetHwnd(), nullptr, reinterpret_cast<POINT*>(&panel), 2);
     }
-    HDC screen = ::GetDC(nullptr);
-    const int screenWidth = ::GetDeviceCaps(screen, HORZRES);
-    ::ReleaseDC(nullptr, screen);
-    RECT client{};
-    GetClientRect(&client);
-    if (panel.left < screenWidth) {
-        // Over the owner, or the work area when the owner is hidden or minimised, kept inside the work area.
-        HWND owner = ::GetWindow(m_hWnd, GW_OWNER);
-        if (owner == nullptr) {
-            owner = ::GetParent(m_hWnd);
-        }
-        const bool shown = owner != nullptr && ::IsWindowVisible(owner) && !::IsIconic(owner);
-        CenterWindow(shown ? owner : ::GetDesktopWindow());
-        RECT area{};
-        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &area, 0);
-        RECT self{};
-        GetWindowRect(&self);
-        const int x = std::max(area.left, std::min(self.left, area.right - (self.right - self.left)));
-        const int y = std::max(area.top, std::min(self.top, area.bottom - (self.bottom - self.top)));
-        SetWindowPos(nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    } else {
-        const int width = client.right - client.left;
-        const int height = client.bottom - client.top;
-        SetWindowPos(nullptr, panel.left + (panel.right - panel.left - width) / 2,
-                     panel.top + (panel.bottom - panel.top - height) / 2, width + 4, height + 22,
-                     SWP_NOZORDER | SWP_NOREDRAW);
-    }
+    KwAVPlaceDialog(m_hWnd, panel);
 }
 
 LRESULT CVideoLoopSet::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)

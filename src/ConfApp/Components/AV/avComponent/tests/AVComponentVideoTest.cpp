@@ -2,17 +2,28 @@
 // viewing with its limits and the host's rules, subscriptions to local cameras, and the units it receives.
 #include <arpa/inet.h>
 
+#include <cstdlib>
 #include <thread>
 
 #include "AVVideoKit.h"
+#include "KwControlsStandard.h"
+#include "KwControlsTrackBar.h"
+#include "KwMeetCtlResources.h"
 #include "KwTestClockHeld.h"
 #include "KwUserMessageBox.h"
+#include "KwUserSystem.h"
 #include "KwUserWindows.h"
+#include "MeetCtlTestKit.h"
 #include "QuenAVCPdu.h"
 #include "ZrPixmapAccess.h"
 #include "avComponentVideo.h"
 
+HINSTANCE KwAVResourceInstance();
+
 namespace {
+
+using KwControlsTestKit::ClickAt;
+using KwControlsTestKit::Pump;
 
 constexpr CUpdateType kSubscribe = static_cast<CUpdateType>(3);
 constexpr CUpdateType kUnsubscribe = static_cast<CUpdateType>(4);
@@ -892,6 +903,98 @@ TEST_F(AVVideoUnits, TheSettingsDialogsChangesReachTheCameraItsOwnerAndEverybody
     component.OnSetVideoParam(&unchanged, kAVLocalCamera);
     EXPECT_TRUE(Engine().Calls("Start ").empty());
     EXPECT_EQ(component.GetVideoChannel()->Slot(0).m_videoParam.fps, unchanged.nFps);
+}
+
+// The settings dialog over the component: filled from the video channel, the camera's paused window running
+// again, the user's changes reaching the owner and everybody, others' notices refreshing it, the gateway's channel
+// locked, and the dialog over the panel when the panel lies on the monitor right of the primary one.
+TEST_F(AVVideoUnits, TheSettingsDialogShowsTheCameraAndSitsOverThePanelOnAFurtherMonitor)
+{
+    CKwTestClockHeld held;
+    CVideoComponent& component = Ready();
+    KwMeetCtlSetResourceModule(KwAVResourceInstance());
+    const VideoCaptureParam camera{20, 0, 4, 640, 480, 393216, 0, 0, 1};
+    component.GetVideoChannel()->SetCaptureParam(&camera, kAVRemoteCamera);
+    component.GetVideoChannel()->SetCaptureProperty(1, 40, kAVRemoteCamera);
+    CVideoPlayWnd* wnd = component.GetPanel()->FindPlayWnd(kAVRemoteCamera);
+    ASSERT_NE(wnd, nullptr);
+    wnd->SetPause(TRUE);
+    ClearRecords();
+
+    component.PopUpSetWindow(kAVRemoteCamera);
+    CSetVideoPanel& dialog = component.GetSetVideoPanel();
+    HWND shown = dialog.m_hWnd;
+    ASSERT_TRUE(::IsWindowVisible(shown));
+    EXPECT_FALSE(wnd->IsPause()) << "opening the settings lets the video run";
+    EXPECT_NE(::GetWindowLongW(shown, GWL_EXSTYLE) & WS_EX_TOPMOST, 0);
+    EXPECT_EQ(dialog.GetChannelId(), kAVRemoteCamera);
+    EXPECT_EQ(::SendDlgItemMessageW(shown, CSetVideoPanel::kBitRate, CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(::SendDlgItemMessageW(shown, CSetVideoPanel::kFps, CB_GETCURSEL, 0, 0), 3);
+    EXPECT_EQ(::SendDlgItemMessageW(shown, 3814, TBM_GETPOS, 0, 0), 295);
+    EXPECT_TRUE(::IsWindowEnabled(::GetDlgItem(shown, CSetVideoPanel::kSize)));
+    // On the primary monitor: centred on the work area, as large as it was made.
+    RECT client{};
+    ::GetClientRect(shown, &client);
+    RECT placed{};
+    ::GetWindowRect(shown, &placed);
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    EXPECT_LE(std::abs((placed.left + placed.right) - (work.left + work.right)), 1);
+    EXPECT_LE(std::abs((placed.top + placed.bottom) - (work.top + work.bottom)), 1);
+
+    // The user's choice: a set request to the owner and a notice to everybody.
+    const DWORD all = component.GetChannelAll().GetChannelId().GetBuffer();
+    auto properties = [&] {
+        std::vector<std::string> out;
+        AVForSentUnits<CQuenAVCPduVideoFilterParam>(
+            m_session, QUEN_AVC_VIDEO_FILTER_PARAM, [&](DWORD aDst, const CQuenAVCPduVideoFilterParam& aUnit) {
+                out.push_back(std::to_string(aDst) + " set " + std::to_string(aUnit.IsSet()) + " " +
+                              std::to_string(aUnit.GetType()) + "=" + std::to_string(aUnit.GetValue()));
+            });
+        return out;
+    };
+    ClickAt(::GetDlgItem(shown, CSetVideoPanel::kNoise), 4, 4);
+    EXPECT_EQ(properties(), (std::vector<std::string>{std::to_string(kAVOtherUser) + " set 1 0=16",
+                                                      std::to_string(all) + " set 0 0=16"}));
+    // The owner's notice of a new brightness moves the open dialog's track bar; one of another channel does not.
+    Receive(kAVOtherUser,
+            AVEncode(CQuenAVCPduVideoFilterParam(CQuenSID(kAVOtherUser), CQuenSID(kAVRemoteCamera), 0, 0, 1, -20)));
+    EXPECT_EQ(::SendDlgItemMessageW(shown, 3814, TBM_GETPOS, 0, 0), 235);
+    Receive(kAVOtherUser,
+            AVEncode(CQuenAVCPduVideoFilterParam(CQuenSID(kAVOtherUser), CQuenSID(0x01200399), 0, 0, 1, 90)));
+    EXPECT_EQ(::SendDlgItemMessageW(shown, 3814, TBM_GETPOS, 0, 0), 235);
+    Receive(kAVOtherUser, AVEncode(CQuenAVCPduVideoParam(CQuenSID(kAVOtherUser), CQuenSID(kAVRemoteCamera), 0, 0, 4,
+                                                         2097152, 30, 0, KW_VIDEO_CODEC_H264)));
+    EXPECT_EQ(::SendDlgItemMessageW(shown, CSetVideoPanel::kBitRate, CB_GETCURSEL, 0, 0), 10);
+    EXPECT_EQ(::SendDlgItemMessageW(shown, CSetVideoPanel::kFps, CB_GETCURSEL, 0, 0), 5);
+
+    // The channel the gateway sends: shown again over the panel on the right-hand monitor, without size and rate.
+    CUpdateResource gateway(
+        CQuenResource(static_cast<RESOURCE_TYPE>(KW_VIDEO_RES_SEND_TO_323), CKwString(), kAVRemoteCamera),
+        UPDATE_TYPE_ADD);
+    component.OnUpdateResource(1, &gateway);
+    const RECT monitors[2] = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}};
+    ASSERT_TRUE(KwPlatformSetMonitors(monitors, 2));
+    ::SetWindowPos(m_parent, nullptr, 1300, 100, 640, 480, SWP_NOZORDER);
+    component.PositionChanged(nullptr, nullptr);
+    Pump();
+    ::DestroyWindow(shown);
+    component.PopUpSetWindow(kAVRemoteCamera);
+    shown = dialog.m_hWnd;
+    ASSERT_TRUE(::IsWindowVisible(shown));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(shown, CSetVideoPanel::kSize)));
+    EXPECT_FALSE(::IsWindowEnabled(::GetDlgItem(shown, CSetVideoPanel::kBitRate)));
+    RECT panel{};
+    ::GetClientRect(component.GetPanel()->GetHwnd(), &panel);
+    ::MapWindowPoints(component.GetPanel()->GetHwnd(), nullptr, reinterpret_cast<POINT*>(&panel), 2);
+    ASSERT_GE(panel.left, 1024);
+    ::GetWindowRect(shown, &placed);
+    EXPECT_EQ(placed.left, panel.left + (panel.right - panel.left - client.right) / 2);
+    EXPECT_EQ(placed.top, panel.top + (panel.bottom - panel.top - client.bottom) / 2);
+    EXPECT_EQ(placed.right - placed.left, client.right + 4);
+    EXPECT_EQ(placed.bottom - placed.top, client.bottom + 22);
+    const RECT one[1] = {{0, 0, 1024, 768}};
+    KwPlatformSetMonitors(one, 1);
 }
 
 TEST_F(AVVideoUnits, CameraControlIsTakenFromTheHostForOwnChannelsOnly)
