@@ -39,12 +39,49 @@ bool CQDXAnnotationPage::DeleteObject(DWORD aId)
 {
     for (auto it = m_objects.begin(); it != m_objects.end(); ++it) {
         if ((*it)->GetObjectId() == aId) {
+            m_selection.erase(std::remove(m_selection.begin(), m_selection.end(), *it), m_selection.end());
             delete *it;
             m_objects.erase(it);
             return true;
         }
     }
     return false;
+}
+
+bool CQDXAnnotationPage::SelectAt(float aX, float aY, float aFromX, float aFromY, float aOriginX, float aOriginY,
+                                  float aToX, float aToY, QDXRect* aChanged)
+{
+    const int px = int((aX - aOriginX) / aFromX * aToX);
+    const int py = int((aY - aOriginY) / aFromY * aToY);
+    m_selection.clear();
+    QDXRect area{1000000, 1000000, 0, 0};
+    for (CQDXIDObject* object : m_objects) {
+        const BYTE was = object->IsSelected();
+        const bool hit = object->HitTest(px, py, 0);
+        if (hit)
+            m_selection.push_back(object);
+        object->SetSelected(hit ? 1 : 0);
+        if (was != object->IsSelected()) {
+            QDXRect r{};
+            object->GetRect(&r);
+            area.left = std::min(area.left, r.left), area.top = std::min(area.top, r.top);
+            area.right = std::max(area.right, r.right), area.bottom = std::max(area.bottom, r.bottom);
+        }
+    }
+    if (aChanged != nullptr) {
+        aChanged->left = int(area.left / aToX * aFromX + aOriginX);
+        aChanged->top = int(area.top / aToY * aFromY + aOriginY);
+        aChanged->right = int(area.right / aToX * aFromX + aOriginX);
+        aChanged->bottom = int(area.bottom / aToY * aFromY + aOriginY);
+    }
+    return true;
+}
+
+bool CQDXAnnotationPage::GetSelection(std::vector<CQDXIDObject*>* aOut) const
+{
+    if (aOut != nullptr)
+        *aOut = m_selection;
+    return !m_selection.empty();
 }
 
 bool CQDXAnnotationPage::SerializeToArchive(CQDXArchive& aArchive)

@@ -1,6 +1,9 @@
 #include "records/QDXAnnotText.h"
 
+#include <algorithm>
+
 #include "KwGdiDc.h"
+#include "KwGdiDraw.h"
 #include "KwGdiFonts.h"
 #include "KwGdiObjects.h"
 #include "KwGdiText.h"
@@ -214,12 +217,12 @@ void CQDXPointer::GetRect(QDXRect* aRect)
         *aRect = {m_bounds.left - 1, m_bounds.top - 1, m_bounds.right + 1, m_bounds.bottom + 1};
 }
 
-void* CQDXPointer::CreateLabelFont() const
+void* CQDXPointer::CreateLabelFont(int aHeight) const
 {
     if (m_pLabel == nullptr || m_nLabelLength == 0)
         return nullptr;
     const DWORD draftQuality = 1;
-    return CreateFontW(13, 0, 0, 0, 700, 0, 0, 0, QDXDefaultCharset(), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
+    return CreateFontW(aHeight, 0, 0, 0, 700, 0, 0, 0, QDXDefaultCharset(), OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                        draftQuality, DEFAULT_PITCH, u"Times New Roman");
 }
 
@@ -244,28 +247,52 @@ void CQDXPointer::ComputeBounds()
     Box box = Measure(font);
     if (font != nullptr)
         DeleteObject(font);
-    m_bounds = {m_data.x, m_data.y, m_data.x + box.width, m_data.y + box.height};
+    m_bounds = {m_data.x, m_data.y, m_data.x + QDXFloatToInt(box.width * m_fScale),
+                m_data.y + QDXFloatToInt(box.height * m_fScale)};
 }
 
-// Always in its own colour: a pointer is never selected.
+void CQDXPointer::Transform(float aFromX, float aFromY, float aOriginX, float aOriginY, float aToX, float aToY)
+{
+    if (aFromX == 0 || aFromY == 0)
+        return;
+    m_data.x = QDXFloatToInt((float(m_data.x) - aOriginX) / aFromX * aToX);
+    m_data.y = QDXFloatToInt((float(m_data.y) - aOriginY) / aFromY * aToY);
+    m_fScale = m_fScale / std::min(aFromX, aFromY) * std::min(aToX, aToY);
+    ComputeBounds();
+}
+
+// Always in its own colour: a pointer is never selected. The arrow is the ten-point shape of its box, measured in
+// pixels and grown by the scale its Transform gave it.
 void CQDXPointer::Draw(void* aContext)
 {
     if (aContext == nullptr)
         return;
     HDC dc = *static_cast<HDC*>(aContext);
     DWORD color = QDXColorRGB(DWORD(m_data.red) | (DWORD(m_data.green) << 8) | (DWORD(m_data.blue) << 16));
-    HFONT font = static_cast<HFONT>(CreateLabelFont());
-    Box box = Measure(font);
+    HFONT measureFont = static_cast<HFONT>(CreateLabelFont());
+    Box box = Measure(measureFont);
+    if (measureFont != nullptr)
+        DeleteObject(measureFont);
+    const float s = m_fScale;
+    const int w = box.width, h = box.height;
+    const POINT shape[10] = {
+        {w - 1, (h - 1) / 2}, {w - 12, 1},     {w - 14, 1},     {w - 14, 6},     {0, 6},
+        {0, h - 7},           {w - 14, h - 7}, {w - 14, h - 2}, {w - 12, h - 2}, {w - 1, (h - 1) / 2}};
+    POINT points[10];
+    for (int i = 0; i < 10; ++i)
+        points[i] = POINT{m_data.x + QDXFloatToInt(shape[i].x * s), m_data.y + QDXFloatToInt(shape[i].y * s)};
+    HFONT font = static_cast<HFONT>(CreateLabelFont(std::max(1, QDXFloatToInt(13 * s))));
     {
         CQDXPenScope pen(dc, 1, color);
         HBRUSH brush = CreateSolidBrush(color);
         HGDIOBJ old = SelectObject(dc, brush);
-        QDXDrawPointerShape(dc, box.width, box.height, m_data.x, m_data.y);
+        Polygon(dc, points, 10);
         SelectObject(dc, old);
         DeleteObject(brush);
         if (font != nullptr) {
             HGDIOBJ oldFont = SelectObject(dc, font);
-            TextOutW(dc, m_data.x + box.textX, m_data.y + box.textY, m_pLabel, int(m_nLabelLength));
+            TextOutW(dc, m_data.x + QDXFloatToInt(box.textX * s), m_data.y + QDXFloatToInt(box.textY * s), m_pLabel,
+                     int(m_nLabelLength));
             SelectObject(dc, oldFont);
         }
     }

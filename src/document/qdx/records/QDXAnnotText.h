@@ -77,6 +77,10 @@ public:
 
     // aContext points to the device context.
     void Draw(void* aContext) override;
+    // The tip maps like the other marks' points; box and label grow by the same factor, so that the pointer keeps
+    // its size on the screen when the page draws it in page units.
+    void Transform(float aFromX, float aFromY, float aOriginX, float aOriginY, float aToX, float aToY) override;
+    float GetScale() const { return m_fScale; }
 
     DWORD GetDataLength() override { return 28 + m_nLabelLength; }
     bool SerializeToArchive(CQDXArchive& aArchive) override;
@@ -105,9 +109,10 @@ private:
     };
     // The box of the arrow and where the label goes; aFont the label font (null without a label).
     Box Measure(void* aFont) const;
-    void* CreateLabelFont() const;
+    void* CreateLabelFont(int aHeight = 13) const;
 
     tagQDXAnnotPointer m_data{};
+    float m_fScale = 1.0f;
     char16_t* m_pLabel = nullptr;
     DWORD m_nLabelLength = 0;
     QDXRect m_bounds{};

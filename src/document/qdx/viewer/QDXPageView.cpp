@@ -1,6 +1,7 @@
 #include "viewer/QDXPageView.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "KwControlsStandard.h"
 #include "KwGdiDc.h"
@@ -14,6 +15,9 @@
 #include "engine/QDXApp.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
+#include "annotation/AtnObject.h"
+#include "records/QDXAnnotObj.h"
+#include "viewer/AtnWraper.h"
 #include "util/QDXTrace.h"
 #include "viewer/MasterFrame.h"
 
@@ -138,6 +142,8 @@ LRESULT CQDXPageView::OnMessage(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 void CQDXPageView::SetAnnotationWrapper(CAtnWraper* aWrapper)
 {
     m_pWrapper = aWrapper;
+    if (aWrapper != nullptr)
+        aWrapper->SetEventSink(this);
 }
 
 void CQDXPageView::Start()
@@ -299,6 +305,8 @@ void CQDXPageView::FillMargins(HDC aDc)
 bool CQDXPageView::DrawPage(HDC aTarget)
 {
     QDXTrace("CQDXPageView::DrawPage");
+    if (m_pWrapper != nullptr)
+        m_pWrapper->DrawEditState(aTarget);
     CQDXDocument* document = m_pCurrent;
     CQDXPage* page = document != nullptr ? document->GetCurrentPage() : nullptr;
     const int w = Width(m_canvasRect), h = Height(m_canvasRect);
@@ -708,6 +716,10 @@ void CQDXPageView::OnInput(UINT aMessage, WPARAM aWParam, LPARAM aLParam)
             break;
         }
     }
+    if (m_pWrapper != nullptr) {
+        BOOL handled = FALSE;
+        m_pWrapper->RelayMessage(this, aMessage, aWParam, aLParam, &handled);
+    }
 }
 
 // --- annotation host -----------------------------------------------------------------------------------------------
@@ -728,19 +740,72 @@ POINT* CQDXPageView::GetDrawingOrigin(POINT* aPoint)
 
 void CQDXPageView::OnObjectCreated(IAtnObject* aObject)
 {
-    (void)aObject;
+    if (aObject == nullptr)
+        return;
+    CQDXAnnotObj* record = static_cast<CAtnObject*>(aObject)->GetRecord();
+    aObject->Release();
+    if (record == nullptr)
+        return;
+    QDXRect bounds{};
+    record->GetRect(&bounds);
+    const QDXAnnotMapping& m = m_mapping;
+    record->Transform(m.pixelsPerMmX, m.pixelsPerMmY, m.originX, m.originY, m.unitsPerPixelX, m.unitsPerPixelY);
+    if (m_pAnnotTarget == nullptr) {
+        // No document is shown: the mark has nowhere to go.
+        delete record;
+        return;
+    }
+    CQDXCmdBase add(CMD_ANNOT_ADD, kQDXCmdCategory);
+    add.object = record;
+    m_pAnnotTarget->OnCmdMessage(&add);
+    // The canvas takes the new mark in at once, not at the next page change.
+    m_bRedraw = 1;
+    if (m_hWnd != nullptr) {
+        const RECT r{bounds.left, bounds.top, bounds.right, bounds.bottom};
+        InvalidateRect(m_hWnd, &r, FALSE);
+    }
 }
 
 void CQDXPageView::OnEraseRequest(POINT* aPoint, int aKind)
 {
-    (void)aPoint;
-    if (aKind != 0)
+    if (aKind != 0) {
         Invalidate(TRUE);
+        return;
+    }
+    CQDXAnnotationPage* annotations = m_pAnnotTarget != nullptr ? m_pAnnotTarget->GetCurrentAnnotationPage() : nullptr;
+    if (annotations == nullptr || aPoint == nullptr)
+        return;
+    const QDXAnnotMapping& m = m_mapping;
+    annotations->SelectAt(float(aPoint->x), float(aPoint->y), m.pixelsPerMmX, m.pixelsPerMmY, m.originX, m.originY,
+                          m.unitsPerPixelX, m.unitsPerPixelY, nullptr);
+    std::vector<CQDXIDObject*> selection;
+    if (!annotations->GetSelection(&selection))
+        return;
+    CQDXCmdBase erase(CMD_ANNOT_DELETE, kQDXCmdCategory);
+    erase.object = selection.front();
+    m_pAnnotTarget->OnCmdMessage(&erase);
+    // The erased mark leaves the canvas at once.
+    m_bRedraw = 1;
+    Invalidate(FALSE);
 }
 
 void CQDXPageView::OnHover(POINT* aPoint)
 {
-    (void)aPoint;
+    CQDXAnnotationPage* annotations = m_pAnnotTarget != nullptr ? m_pAnnotTarget->GetCurrentAnnotationPage() : nullptr;
+    if (annotations == nullptr || aPoint == nullptr)
+        return;
+    const QDXAnnotMapping& m = m_mapping;
+    QDXRect changed{};
+    annotations->SelectAt(float(aPoint->x), float(aPoint->y), m.pixelsPerMmX, m.pixelsPerMmY, m.originX, m.originY,
+                          m.unitsPerPixelX, m.unitsPerPixelY, &changed);
+    std::vector<CQDXIDObject*> selection;
+    annotations->GetSelection(&selection);
+    if (changed.right > changed.left && changed.bottom > changed.top && m_hWnd != nullptr) {
+        // The marking shows in the canvas only after a redraw.
+        m_bRedraw = 1;
+        const RECT r{changed.left, changed.top, changed.right, changed.bottom};
+        InvalidateRect(m_hWnd, &r, TRUE);
+    }
 }
 
 const char* CQDXPageView::GetUserName(int aUserWord)
