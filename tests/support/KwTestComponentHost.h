@@ -1,5 +1,5 @@
 #pragma once
-// The test's end of a kwcomponenthost process (KwTestComponentHost.cpp): starting it for a component library and a
+// The test's end of a kwcomphost process (src/tools/kwcomphost): starting it for a component library and a
 // session type, its lines as they come, its actions and their "DONE", and what its default renderers presented.
 #include <algorithm>
 #include <cstring>
@@ -36,7 +36,7 @@ public:
 
     bool Start(const CStart& aStart)
     {
-        std::vector<std::string> args = {KwTestBuildProgram("kwcomponenthost"),
+        std::vector<std::string> args = {KwTestBuildProgram("kwcomphost"),
                                          "--library",
                                          KwTestBuildProgram(aStart.m_Library),
                                          "--session",

@@ -1,0 +1,825 @@
+// kwcomphost: one session component in a process of its own, held as the client core holds it. It loads the
+// component library by file name, binds its three entry points, joins a meeting on a conference server through
+// kwconfsess, opens the meeting's session of the given type for the component and calls it in the client core's
+// order (VTNewInstance, VTGetComponentBase, QueryInterface 20, SetUserInfo, Initialize, Attach, SetMeetingType,
+// SetOnlineWorkMode, SetSessionIndication). Its containers (base, audio/video, document sharing, application
+// sharing) answer from the conference's roster and say the component's notices as lines. The component's windows
+// are driven as a person would, from a script on standard input.
+//
+//   kwcomphost --library FILE --session TYPE --component N --controller HOST:PORT [--conf ID] [--user N]
+//              [--name NAME] [--presenter] [--host] [--privilege BITS] [--roles] [--key WORD] [--size WxH]
+//              [--popup] [--settings FILE] [--in FILE.wav | --tone HZ] [--out FILE.wav] [--camera NAME]
+//              [--timeout MS]
+// --presenter and --host join with that role; --roles tells the component every participant's role as the roster
+// brings it (else it knows only its own, from its user information); --key encrypts the meeting's data with that
+// word. --size and --popup shape the host window (800x600, overlapped). --settings names the voice settings file;
+// --in, --tone and --out plug the sound layer's test devices (a microphone playing the file or the tone, a speaker
+// writing the file); --camera plugs a synthetic camera of that name.
+//
+// Windows are named by a selector: "#ID" (the first window of that control id), "~D" (the first window D levels
+// below the host window, depth first), "screen", or a class name (the first window of that class).
+// Actions, one a line: "click ID" (WM_COMMAND from the control of that id to its parent), "press SEL" (a pointer
+// click injected 4 points into the window), "slide ID POS" (the slider moves there and tells its parent), "type
+// SEL TEXT" (the window gets the focus and the text as injected characters), "key VK..." (virtual keys pressed and
+// released in turn), "answer ID" (the next modal dialog presses that button), "box N" (the next message box answers
+// N), "pick PATH..." (the next file picker answers these native paths), "cancel" (the next file picker is
+// cancelled), "png FILE [SEL]" (the window, the host window without one, as a PNG), "snap FILE SEL" (the window's
+// client area as the screen shows it, a binary PPM), "log TEXT" (waits for a log line holding the text, since the
+// start), "wait MS", "pass NODE", "back NODE" (the microphone passed to the node and taken back), "view USER
+// CHANNEL" (a user's camera channel shown), "quit".
+// Lines: "JOINED node=<id>", "START <ns>" when the component is made, "ATTACHED", "NOTIFY kind=<n>", "RENDER
+// kind=<1|2> start=<100 ns> bytes=<n> sum=<hex> at=<ms>" for every picture and sound block a default renderer
+// presents, "READY user=<id> state=<n> result=<n>", "STATUS user=<id> status=<hex>", "CAMERA kind=<n> owner=<id>
+// channel=<id>", "MUTE side=<n> muted=<n> at=<ns>", "SHOWCONF <n>", "DONE <action> at=<ms>", "TICK <n>" each
+// second, "ENDED <reason>", "LEFT", or "FAILED <what>". Exit 0 after "quit", 1 when joining failed, 2 for a usage or
+// loading error.
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "ComponentContract.h"
+#include "ComponentFeatures.h"
+#include "Conference.h"
+#include "IConference.h"
+#include "KwCompHostDevices.h"
+#include "KwControls.h"
+#include "KwControlsTrackBar.h"
+#include "KwDshowGraph.h"
+#include "KwGdiDraw.h"
+#include "KwLog.h"
+#include "KwPlatformClock.h"
+#include "KwPlatformDialog.h"
+#include "KwPlatformFiles.h"
+#include "KwPlatformModules.h"
+#include "KwPlatformTestPump.h"
+#include "KwThreadManager.h"
+#include "KwUserDialogs.h"
+#include "KwUserInput.h"
+#include "KwUserMessageBox.h"
+#include "KwUserPaint.h"
+#include "KwUserPickers.h"
+#include "KwUserWindows.h"
+
+namespace {
+
+constexpr DWORD kHostRole = 0x80000000u;
+constexpr DWORD kPresenterRole = 0x40000000u;
+constexpr DWORD kGuestRole = 0x10000000u;
+constexpr UINT kSliderChanged = WM_USER + 16;
+// The voice panel tells its window of the microphone button's state.
+constexpr UINT kVoipMute = 1635;
+constexpr int kDeviceStatus = 6;
+// Log lines kept for "log": enough for a test's run, never without end.
+constexpr size_t kMostLogLines = 20000;
+
+std::mutex g_sayLock;
+
+void Say(const std::string& aLine)
+{
+    std::lock_guard<std::mutex> lock(g_sayLock);
+    std::printf("%s\n", aLine.c_str());
+    std::fflush(stdout);
+}
+
+uint64_t MonotonicNs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
+}
+
+std::string Hex(DWORD aValue)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%08x", static_cast<unsigned>(aValue));
+    return text;
+}
+
+// Names travel as UTF-16LE; the program speaks ASCII.
+CKwString Utf16(const std::string& aText)
+{
+    CKwString out;
+    for (char c : aText) {
+        out.push_back(c);
+        out.push_back('\0');
+    }
+    return out;
+}
+
+// The log file's lines since the start, for "log": read on as they come, the last of them kept.
+std::deque<std::string> g_logLines;
+std::string g_logPartial;
+long long g_logRead = 0;
+
+bool Logged(const std::string& aText)
+{
+    const char* name = CKwLog::Instance()->GetFileName();
+    std::ifstream file(name != nullptr && name[0] != '\0' ? KwPlatformToNativePath(name) : std::string(),
+                       std::ios::binary);
+    if (file) {
+        file.seekg(g_logRead);
+        std::string more((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        g_logRead += static_cast<long long>(more.size());
+        g_logPartial += more;
+        for (size_t end = g_logPartial.find('\n'); end != std::string::npos; end = g_logPartial.find('\n')) {
+            g_logLines.push_back(g_logPartial.substr(0, end));
+            g_logPartial.erase(0, end + 1);
+            if (g_logLines.size() > kMostLogLines)
+                g_logLines.pop_front();
+        }
+    }
+    for (const std::string& line : g_logLines)
+        if (line.find(aText) != std::string::npos)
+            return true;
+    return false;
+}
+
+// What the default renderers present, as lines: a sum of the bytes names a picture on both sides of a meeting.
+void OnRendered(void*, const KwRenderedSample* aSample)
+{
+    uint32_t a = 1;
+    uint32_t b = 0;
+    for (LONG i = 0; i < aSample->length; ++i) {
+        a = (a + aSample->data[i]) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    char sum[16];
+    std::snprintf(sum, sizeof(sum), "%08x", static_cast<unsigned>((b << 16) | a));
+    Say("RENDER kind=" + std::to_string(aSample->kind) + " start=" + std::to_string(aSample->start) +
+        " bytes=" + std::to_string(aSample->length) + " sum=" + sum + " at=" + std::to_string(GetTickCount64()));
+}
+
+// The host's containers: the conference's roster and names, and the component's notices as lines.
+class CHostContainer : public IContainerBase, public IContainerAV, public IContainerDV, public IContainerAS
+{
+public:
+    int QueryInterface(int aId, void** aOut) override
+    {
+        *aOut = nullptr;
+        if (aId == KW_IID_CONTAINER_BASE)
+            *aOut = static_cast<IContainerBase*>(this);
+        else if (aId == KW_IID_CONTAINER_AV)
+            *aOut = static_cast<IContainerAV*>(this);
+        else if (aId == KW_IID_CONTAINER_DV)
+            *aOut = static_cast<IContainerDV*>(this);
+        else if (aId == KW_IID_CONTAINER_AS)
+            *aOut = static_cast<IContainerAS*>(this);
+        return *aOut != nullptr ? 0 : 1;
+    }
+    void Reserved(DWORD) override {}
+    int GetUserInfo(DWORD aNode, CQuenRosterInfo& aInfo) override
+    {
+        auto it = m_Roster.find(aNode & 0xFFFFFF00u);
+        if (it == m_Roster.end())
+            return -1;
+        aInfo = it->second;
+        return 0;
+    }
+    int GetUserName(DWORD aNode, CKwString& aName) override
+    {
+        auto it = m_Roster.find(aNode & 0xFFFFFF00u);
+        if (it == m_Roster.end())
+            return 1;
+        aName = it->second.GetImUserName();
+        return 0;
+    }
+    int GetUserCount(int& aCount, DWORD) override
+    {
+        aCount = static_cast<int>(m_Roster.size());
+        return 0;
+    }
+    int OnComponentNotify(int aKind, void*) override
+    {
+        Say("NOTIFY kind=" + std::to_string(aKind));
+        return 0;
+    }
+
+    // Audio/video.
+    int SetSpeakerState(DWORD, DWORD, int) override { return 0; }
+    int OnAVComponentReady(DWORD aUser, DWORD aState, DWORD aResult) override
+    {
+        Say("READY user=" + std::to_string(aUser) + " state=" + std::to_string(aState) +
+            " result=" + std::to_string(aResult));
+        return 0;
+    }
+    int OnAVCommand(int aType, void* aData) override
+    {
+        if (aType == kDeviceStatus && aData != nullptr) {
+            const DWORD* words = static_cast<const DWORD*>(aData);
+            Say("STATUS user=" + std::to_string(words[0]) + " status=" + Hex(words[1]));
+        }
+        return 0;
+    }
+    int OnCameraInfoUpdate(int aKind, DWORD aOwner, void* aInfo) override
+    {
+        // The notice's record begins with the channel id.
+        const DWORD channel = aInfo != nullptr ? *static_cast<const DWORD*>(aInfo) : 0;
+        Say("CAMERA kind=" + std::to_string(aKind) + " owner=" + std::to_string(aOwner) +
+            " channel=" + std::to_string(channel));
+        return 0;
+    }
+
+    // Document sharing: 126 asks for the presenter, the participant with the presenter's role seen last.
+    int ToggleFullScreen() override { return 0; }
+    int OnDVCommand(int aType, void* aData) override
+    {
+        if (aType == 126 && aData != nullptr) {
+            CQuenSID presenter;
+            for (const auto& entry : m_Roster)
+                if ((entry.second.GetRole() & kPresenterRole) != 0)
+                    presenter = entry.second.GetUserId();
+            *static_cast<CQuenSID*>(aData) = presenter;
+        } else if (aType == 128 && aData != nullptr) {
+            *static_cast<DWORD*>(aData) = 0;
+        }
+        return 0;
+    }
+    int ShowStatusTip(const CKwString*) override { return 0; }
+
+    // Application sharing.
+    int ResumeVideo() override { return 0; }
+    int ShowConference(int aShow) override
+    {
+        Say("SHOWCONF " + std::to_string(aShow));
+        return 0;
+    }
+    DWORD GetPlayerState() override { return 0; }
+    int ToggleLocalAudio(DWORD) override
+    {
+        m_bAudio = !m_bAudio;
+        return 0;
+    }
+    DWORD IsLocalAudioOn() override { return m_bAudio ? 1 : 0; }
+    int CanSpeak() override { return 1; }
+    HWND GetMainWindow() override { return m_hWindow; }
+    int GetConferenceName(CKwString& aName) override
+    {
+        aName = Utf16(m_Conf);
+        return 0;
+    }
+
+    std::map<DWORD, CQuenRosterInfo> m_Roster; // by node
+    HWND m_hWindow = nullptr;
+    std::string m_Conf;
+    bool m_bAudio = false;
+};
+
+struct CComponentLibrary
+{
+    PFN_VTNewInstance m_pNew = nullptr;
+    PFN_VTDeleteInstance m_pDelete = nullptr;
+    PFN_VTGetComponentBase m_pBase = nullptr;
+};
+
+std::string ClassOf(HWND aWindow)
+{
+    char name[256] = {};
+    GetClassNameA(aWindow, name, sizeof(name));
+    return name;
+}
+
+// Depth first below aWindow: the first window aMatch takes, aDepth its level (1 for a child).
+template <class Match>
+HWND FindBelow(HWND aWindow, int aDepth, const Match& aMatch)
+{
+    for (HWND child = GetWindow(aWindow, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (aMatch(child, aDepth))
+            return child;
+        if (HWND inner = FindBelow(child, aDepth + 1, aMatch))
+            return inner;
+    }
+    return nullptr;
+}
+
+HWND FindControl(HWND aWindow, int aId)
+{
+    return FindBelow(aWindow, 1, [&](HWND aChild, int) { return GetDlgCtrlID(aChild) == aId; });
+}
+
+class CHost : public IConferenceSink
+{
+public:
+    CHost(const CComponentLibrary& aLibrary, HWND aWindow, WORD aSession, int aComponent, bool aAllRoles)
+        : m_Library(aLibrary), m_hWindow(aWindow), m_wSession(aSession), m_nComponent(aComponent),
+          m_bAllRoles(aAllRoles)
+    {
+        m_Container.m_hWindow = aWindow;
+    }
+
+    void OnJoinConferenceConfirm(int aResult, const CQuenRosterInfo& aUserInfo, const CQuenSID&, const CQuenSID&,
+                                 DWORD) override
+    {
+        m_nJoin = aResult;
+        if (aResult == 0) {
+            const DWORD privilege = m_Me.GetPri();
+            m_Me = aUserInfo;
+            m_Me.SetPriviledge(privilege);
+            Say("JOINED node=" + std::to_string(aUserInfo.GetUserId().GetBuffer()));
+        }
+    }
+    void OnLeaveConferenceConfirm() override { m_bLeft = true; }
+    void OnLeaveConference(int aReason, const CQuenSID&) override
+    {
+        Say("ENDED " + std::to_string(aReason));
+        m_bLeft = true;
+    }
+    void OnSubConferenceUpdate(WORD, CUpdateSubConference*) override {}
+    void OnConferenceRoster(WORD aCount, CUpdateRoster* aRoster) override
+    {
+        for (WORD i = 0; i < aCount; ++i) {
+            const CQuenRosterInfo& info = aRoster[i].m_RosterInfo;
+            const DWORD node = info.GetUserId().GetBuffer() & 0xFFFFFF00u;
+            if (aRoster[i].m_UpdateType == UPDATE_TYPE_REMOVE) {
+                m_Container.m_Roster.erase(node);
+                continue;
+            }
+            m_Container.m_Roster[node] = info;
+            TellRole(info.GetUserId().GetBuffer(), 0, info.GetRole());
+        }
+    }
+    void OnConferenceResourceUpdate(WORD, CUpdateResource*) override {}
+    void OnChannelUpdate(WORD, CUpdateChannel*) override {}
+    void OnUserRole(const CQuenSID&, const CQuenSID& aUser, DWORD aOld, DWORD aNew) override
+    {
+        TellRole(aUser.GetBuffer(), aOld, aNew);
+    }
+    void OnUserPriviledge(const CQuenSID&, WORD, CUpdatePriviledge*) override {}
+    void OnUserStatus(const CQuenSID&, const CQuenSID&, DWORD, DWORD) override {}
+    void OnConferenceStatus(const CQuenSID&, CONF_STATUS_TYPE) override {}
+    void OnReceiveData(const CQuenSID&, const CQuenSID&, DATA_Priority, DWORD, DWORD, const char*) override {}
+    void OnSessionCreateConfirm(int aResult, const CSessionKey& aKey, const CKwString&,
+                                ISessionClient* aSession) override
+    {
+        if (aResult != 0) {
+            Say("FAILED session " + std::to_string(aResult));
+            return;
+        }
+        Open(aKey, aSession);
+    }
+    void OnSessionCreateIndication(const CQuenSID&, const CSessionKey& aKey, const CKwString&,
+                                   ISessionClient* aSession) override
+    {
+        Open(aKey, aSession);
+    }
+    void OnSessionClose(int, const CSessionKey&, const CQuenSID&) override {}
+    void OnInviteH323UserRspn(const CQuenSID&, const CQuenSID&, const CKwString&, int) override {}
+    void OnDelayTimeIndication(DWORD, DWORD) override {}
+
+    // The client core's order of calls.
+    void Open(const CSessionKey& aKey, ISessionClient* aSession)
+    {
+        if (aKey.nSessionType != m_wSession || aSession == nullptr || m_nInstance != 0)
+            return;
+        Say("START " + std::to_string(MonotonicNs()));
+        m_nInstance = m_Library.m_pNew(m_hWindow, m_nComponent);
+        IComponentBase* base = Base();
+        void* asked = nullptr;
+        if (base == nullptr || base->QueryInterface(KW_IID_COMPONENT_BASE, &asked) != 0) {
+            Say("FAILED component");
+            return;
+        }
+        base->SetUserInfo(&m_Me);
+        if (base->Initialize(&m_Container, m_nComponent) != 0) {
+            Say("FAILED initialize");
+            return;
+        }
+        void* av = nullptr;
+        if (base->QueryInterface(KW_IID_COMPONENT_AV, &av) == 0)
+            m_pAV = static_cast<IComponentAV*>(av);
+        for (const auto& entry : m_Container.m_Roster)
+            TellRole(entry.second.GetUserId().GetBuffer(), 0, entry.second.GetRole());
+        if (base->Attach(aSession) != 0) {
+            Say("FAILED attach");
+            return;
+        }
+        base->SetMeetingType(0);
+        base->SetOnlineWorkMode(0);
+        base->SetSessionIndication(0, 0);
+        Say("ATTACHED");
+    }
+
+    IComponentBase* Base() { return m_nInstance != 0 ? m_Library.m_pBase(m_nInstance) : nullptr; }
+
+    void Close()
+    {
+        if (m_nInstance == 0)
+            return;
+        Base()->Detach(0);
+        Base()->Release();
+        m_Library.m_pDelete(m_nInstance);
+        m_nInstance = 0;
+        m_pAV = nullptr;
+    }
+
+    // A selector's window; null when there is none.
+    HWND Find(const std::string& aSelector) const
+    {
+        if (aSelector.empty())
+            return m_hWindow;
+        if (aSelector[0] == '#')
+            return FindControl(m_hWindow, std::atoi(aSelector.c_str() + 1));
+        if (aSelector[0] == '~') {
+            const int depth = std::atoi(aSelector.c_str() + 1);
+            return depth == 0 ? m_hWindow : FindBelow(m_hWindow, 1, [&](HWND, int aDepth) { return aDepth == depth; });
+        }
+        HWND found = FindBelow(m_hWindow, 1, [&](HWND aChild, int) { return ClassOf(aChild) == aSelector; });
+        return found != nullptr ? found : FindWindowA(aSelector.c_str(), nullptr);
+    }
+
+    // One scripted action; false for one not known or not possible.
+    bool Act(const std::string& aLine)
+    {
+        std::istringstream in(aLine);
+        std::string verb;
+        in >> verb;
+        bool done = true;
+        if (verb == "click") {
+            int id = 0;
+            in >> id;
+            HWND control = FindControl(m_hWindow, id);
+            done = control != nullptr;
+            if (done)
+                SendMessageW(GetParent(control), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                             reinterpret_cast<LPARAM>(control));
+        } else if (verb == "press") {
+            std::string selector;
+            in >> selector;
+            HWND window = Find(selector);
+            done = window != nullptr;
+            if (done) {
+                POINT point{4, 4};
+                ClientToScreen(window, &point);
+                KwPlatformInjectMouse(KW_MOUSE_MOVE, point.x, point.y);
+                KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, point.x, point.y);
+                KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, point.x, point.y);
+            }
+        } else if (verb == "slide") {
+            int id = 0;
+            int position = 0;
+            in >> id >> position;
+            HWND control = FindControl(m_hWindow, id);
+            done = control != nullptr;
+            if (done) {
+                SendMessageW(control, TBM_SETPOS, TRUE, position);
+                SendMessageW(GetParent(control), kSliderChanged, static_cast<WPARAM>(id),
+                             reinterpret_cast<LPARAM>(control));
+            }
+        } else if (verb == "type") {
+            std::string selector, text;
+            in >> selector;
+            std::getline(in >> std::ws, text);
+            HWND window = Find(selector);
+            done = window != nullptr;
+            if (done) {
+                SetFocus(window);
+                for (char c : text)
+                    KwPlatformInjectChar(static_cast<WCHAR>(static_cast<unsigned char>(c)));
+            }
+        } else if (verb == "key") {
+            unsigned key = 0;
+            while (in >> key) {
+                KwPlatformInjectKey(key, true);
+                KwPlatformInjectKey(key, false);
+            }
+        } else if (verb == "answer") {
+            KwPlatformDialogSteps steps;
+            in >> steps.m_Button;
+            KwPlatformDialogPushSteps(steps);
+        } else if (verb == "box") {
+            int answer = 0;
+            in >> answer;
+            KwPlatformMessageBoxPushAnswer(answer);
+        } else if (verb == "pick") {
+            KwPlatformPickerAnswer answer;
+            std::string path;
+            while (in >> path)
+                answer.m_Paths.push_back(KwPlatformFromNativePath(path.c_str()));
+            KwPlatformPickerPushAnswer(answer);
+        } else if (verb == "cancel") {
+            KwPlatformPickerAnswer answer;
+            answer.m_Ok = false;
+            KwPlatformPickerPushAnswer(answer);
+        } else if (verb == "png") {
+            std::string file, selector;
+            in >> file >> selector;
+            if (selector == "screen") {
+                done = KwPlatformSaveScreenPng(file.c_str()) != FALSE;
+            } else {
+                HWND window = Find(selector);
+                done = window != nullptr && KwPlatformSaveWindowPng(window, file.c_str()) != FALSE;
+            }
+        } else if (verb == "snap") {
+            std::string file, selector;
+            in >> file >> selector;
+            done = Snap(Find(selector), file);
+        } else if (verb == "log") {
+            std::string text;
+            std::getline(in >> std::ws, text);
+            done = KwPlatformPumpUntil([&] { return Logged(text); }, 20000);
+        } else if (verb == "wait") {
+            DWORD ms = 0;
+            in >> ms;
+            KwPlatformPumpFor(ms);
+        } else if ((verb == "pass" || verb == "back") && m_pAV != nullptr) {
+            DWORD node = 0;
+            in >> node;
+            done = node != 0;
+            if (done)
+                verb == "pass" ? m_pAV->PassMicro(node) : m_pAV->PassBackMicro(node);
+        } else if (verb == "view" && m_pAV != nullptr) {
+            DWORD user = 0;
+            DWORD channel = 0;
+            in >> user >> channel;
+            done = m_pAV->StartUserVideo(user, channel) == 0;
+        } else {
+            return false;
+        }
+        if (!done) {
+            Say("FAILED " + verb);
+            return true;
+        }
+        Say("DONE " + verb + " at=" + std::to_string(GetTickCount64()));
+        return true;
+    }
+
+    int m_nJoin = -1;
+    bool m_bLeft = false;
+    CQuenRosterInfo m_Me;
+    CHostContainer m_Container;
+
+private:
+    void TellRole(DWORD aNode, DWORD aOld, DWORD aNew)
+    {
+        if (Base() != nullptr && aNew != 0 && m_bAllRoles)
+            Base()->SetUserRole(aNode, aOld, aNew);
+    }
+
+    // The window's client area as the screen shows it, into a binary PPM.
+    static bool Snap(HWND aWindow, const std::string& aFile)
+    {
+        RECT rect{};
+        if (aWindow == nullptr || !GetClientRect(aWindow, &rect) || rect.right <= 0 || rect.bottom <= 0)
+            return false;
+        std::string pixels;
+        HDC dc = GetDC(aWindow);
+        for (int y = 0; y < rect.bottom; ++y) {
+            for (int x = 0; x < rect.right; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                pixels += static_cast<char>(GetRValue(c));
+                pixels += static_cast<char>(GetGValue(c));
+                pixels += static_cast<char>(GetBValue(c));
+            }
+        }
+        ReleaseDC(aWindow, dc);
+        std::ofstream out(aFile, std::ios::binary);
+        out << "P6\n" << rect.right << " " << rect.bottom << "\n255\n" << pixels;
+        return static_cast<bool>(out);
+    }
+
+    CComponentLibrary m_Library;
+    HWND m_hWindow;
+    WORD m_wSession;
+    int m_nComponent;
+    bool m_bAllRoles;
+    DWORD_PTR m_nInstance = 0;
+    IComponentAV* m_pAV = nullptr;
+};
+
+LRESULT CALLBACK HostWindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
+{
+    if (aMessage == kVoipMute) {
+        Say("MUTE side=" + std::to_string(aWParam) + " muted=" + std::to_string(aLParam) +
+            " at=" + std::to_string(MonotonicNs()));
+        return 0;
+    }
+    return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
+}
+
+// What standard input asks, for the main thread to take.
+struct CActions
+{
+    std::mutex m_Lock;
+    std::deque<std::string> m_Lines;
+    bool m_bEnded = false;
+
+    bool Take(std::string& aLine)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        if (m_Lines.empty())
+            return false;
+        aLine = m_Lines.front();
+        m_Lines.pop_front();
+        return true;
+    }
+};
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: kwcomphost --library FILE --session TYPE --component N --controller HOST:PORT "
+                         "[--conf ID] [--user N] [--name NAME] [--presenter] [--host] [--privilege BITS] [--roles] "
+                         "[--key WORD] [--size WxH] [--popup] [--settings FILE] [--in FILE.wav | --tone HZ] "
+                         "[--out FILE.wav] [--camera NAME] [--timeout MS]\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string library, controller, conf = "meeting", name = "guest", key, settings, in, out, camera;
+    DWORD user = 1;
+    DWORD privilege = 0;
+    WORD session = 0;
+    int component = 0;
+    bool presenter = false;
+    bool host = false;
+    bool roles = false;
+    bool popup = false;
+    bool devices = false;
+    int width = 800;
+    int height = 600;
+    double tone = 0;
+    DWORD timeout = 20000;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool more = i + 1 < argc;
+        if (arg == "--presenter") {
+            presenter = true;
+        } else if (arg == "--host") {
+            host = true;
+        } else if (arg == "--roles") {
+            roles = true;
+        } else if (arg == "--popup") {
+            popup = true;
+        } else if (!more) {
+            return Usage();
+        } else if (arg == "--library") {
+            library = argv[++i];
+        } else if (arg == "--session") {
+            session = static_cast<WORD>(std::strtoul(argv[++i], nullptr, 0));
+        } else if (arg == "--component") {
+            component = static_cast<int>(std::strtol(argv[++i], nullptr, 0));
+        } else if (arg == "--controller") {
+            controller = argv[++i];
+        } else if (arg == "--conf") {
+            conf = argv[++i];
+        } else if (arg == "--user") {
+            user = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
+        } else if (arg == "--name") {
+            name = argv[++i];
+        } else if (arg == "--privilege") {
+            privilege = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 0));
+        } else if (arg == "--key") {
+            key = argv[++i];
+        } else if (arg == "--size") {
+            if (std::sscanf(argv[++i], "%dx%d", &width, &height) != 2 || width <= 0 || height <= 0)
+                return Usage();
+        } else if (arg == "--settings") {
+            settings = argv[++i];
+        } else if (arg == "--in") {
+            in = argv[++i];
+            devices = true;
+        } else if (arg == "--tone") {
+            tone = std::atof(argv[++i]);
+            devices = true;
+        } else if (arg == "--out") {
+            out = argv[++i];
+            devices = true;
+        } else if (arg == "--camera") {
+            camera = argv[++i];
+        } else if (arg == "--timeout") {
+            timeout = static_cast<DWORD>(std::strtoul(argv[++i], nullptr, 10));
+        } else {
+            return Usage();
+        }
+    }
+    if (library.empty() || controller.empty() || session == 0 || !CKwThreadManager::Instance())
+        return Usage();
+    if (!settings.empty())
+        setenv("KW_QUENAV_INI", settings.c_str(), 1);
+    if (devices && !KwCompHostPlugSound(in, tone, out)) {
+        Say("FAILED devices");
+        return 2;
+    }
+    if (!camera.empty())
+        KwCompHostPlugCamera(camera);
+    InitCommonControls();
+    KwDshowSetRenderTap(&OnRendered, nullptr);
+    CComponentLibrary entries;
+    HMODULE module = LoadLibraryA(library.c_str());
+    if (module != nullptr) {
+        entries.m_pNew = reinterpret_cast<PFN_VTNewInstance>(GetProcAddress(module, "VTNewInstance"));
+        entries.m_pDelete = reinterpret_cast<PFN_VTDeleteInstance>(GetProcAddress(module, "VTDeleteInstance"));
+        entries.m_pBase = reinterpret_cast<PFN_VTGetComponentBase>(GetProcAddress(module, "VTGetComponentBase"));
+    }
+    if (entries.m_pNew == nullptr || entries.m_pDelete == nullptr || entries.m_pBase == nullptr) {
+        Say("FAILED load " + library);
+        return 2;
+    }
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = HostWindowProc;
+    wc.hInstance = instance;
+    wc.lpszClassName = "KwComponentHost";
+    RegisterClassExA(&wc);
+    HWND window =
+        CreateWindowExA(0, "KwComponentHost", name.c_str(), (popup ? WS_POPUP : WS_OVERLAPPEDWINDOW) | WS_VISIBLE, 0, 0,
+                        width, height, nullptr, nullptr, instance, nullptr);
+    if (window == nullptr) {
+        Say("FAILED window");
+        return 2;
+    }
+    {
+        CHost client(entries, window, session, component, roles);
+        client.m_Container.m_Conf = conf;
+        const CCmUserID me(1, user);
+        client.m_Me.SetImUserId(me);
+        client.m_Me.SetPriviledge(privilege);
+        IConference* conference = nullptr;
+        if (IConference::CreateInstance(conf, me, &client, conference) != 0) {
+            Say("FAILED create");
+            return 1;
+        }
+        if (!key.empty()) {
+            int on = 1;
+            conference->SetOption(CONF_OPT_SECURITY, &on);
+            conference->SetOption(CONF_OPT_DATA_KEYWORD, const_cast<char*>(key.c_str()));
+        }
+        CConfDetailInfo info;
+        info.m_confID = conf;
+        CQuenRosterInfo roster;
+        roster.SetImUserId(me);
+        roster.SetImUserName(Utf16(name));
+        roster.SetRole((host ? kHostRole : 0u) | (presenter ? kPresenterRole : 0u) |
+                       (host || presenter ? 0u : kGuestRole));
+        client.m_Me.SetRole(roster.GetRole());
+        const CKwString controllers[1] = {controller};
+        const int ret = conference->JoinConference(info, roster, 1, controllers, FALSE, 0);
+        if (ret != 0 || !KwPlatformPumpUntil([&] { return client.m_nJoin != -1; }, timeout) || client.m_nJoin != 0) {
+            Say("FAILED join " + std::to_string(ret ? ret : client.m_nJoin));
+            return 1;
+        }
+        // Everyone asks; the server makes one session and confirms the later askers.
+        if (conference->CreateSession(CSessionKey(session, 0), 0, nullptr, "") != 0) {
+            Say("FAILED session");
+            return 1;
+        }
+        CActions actions;
+        std::thread([&actions] {
+            char line[4096];
+            while (std::fgets(line, sizeof(line), stdin) != nullptr) {
+                std::string text(line);
+                while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+                    text.pop_back();
+                std::lock_guard<std::mutex> guard(actions.m_Lock);
+                actions.m_Lines.push_back(text);
+            }
+            std::lock_guard<std::mutex> guard(actions.m_Lock);
+            actions.m_bEnded = true;
+        }).detach();
+        const uint64_t started = MonotonicNs();
+        int ticks = 0;
+        bool quit = false;
+        while (!quit && !client.m_bLeft) {
+            KwPlatformPumpFor(10);
+            std::string line;
+            while (!quit && actions.Take(line)) {
+                if (line == "quit")
+                    quit = true;
+                else if (!line.empty() && !client.Act(line))
+                    Say("FAILED action " + line);
+            }
+            {
+                std::lock_guard<std::mutex> guard(actions.m_Lock);
+                quit = quit || (actions.m_bEnded && actions.m_Lines.empty());
+            }
+            const int seconds = static_cast<int>((MonotonicNs() - started) / 1000000000ull);
+            while (ticks < seconds)
+                Say("TICK " + std::to_string(++ticks));
+        }
+        client.Close();
+        conference->LeaveConference(0, FALSE);
+        KwPlatformPumpUntil([&] { return client.m_bLeft; }, 5000);
+        IConference::DestoryInstance(conference);
+        KwPlatformPumpFor(100);
+    }
+    KwDshowSetRenderTap(nullptr, nullptr);
+    DestroyWindow(window);
+    // The network thread ends here, its crypto library's state for the thread with it.
+    CKwThreadManager::Instance()->StopAllThreads(nullptr);
+    CKwThreadManager::Instance()->JoinAllThreads();
+    Say("LEFT");
+    // The component library stays loaded: the engine's objects may still be in the process's clean-up chain.
+    return 0;
+}
