@@ -298,19 +298,26 @@ void KwUserScreenCursor(HCURSOR aCursor)
     Tell(nullptr, aCursor);
 }
 
+namespace {
+// Notices this thread is running: a notice that removes a watcher cannot wait for itself.
+thread_local int t_Telling = 0;
+} // namespace
+
 BOOL CKwScreenWatchers::Watch(KwPlatformScreenNotice aNotice, void* aContext)
 {
-    std::lock_guard<std::mutex> lock(m_Mutex);
+    std::unique_lock<std::mutex> lock(m_Mutex);
     auto it = std::find_if(m_List.begin(), m_List.end(), [&](const CKwWatcher& w) { return w.m_Context == aContext; });
     if (aNotice == nullptr) {
         if (it == m_List.end())
             return FALSE;
         m_List.erase(it);
-    } else {
-        if (it != m_List.end())
-            return FALSE;
-        m_List.push_back(CKwWatcher{aNotice, aContext});
+        m_Count.store(static_cast<int>(m_List.size()));
+        m_Quiet.wait(lock, [&] { return m_Telling <= t_Telling; });
+        return TRUE;
     }
+    if (it != m_List.end())
+        return FALSE;
+    m_List.push_back(CKwWatcher{aNotice, aContext});
     m_Count.store(static_cast<int>(m_List.size()));
     return TRUE;
 }
@@ -321,7 +328,15 @@ void CKwScreenWatchers::Tell(const RECT* aRect, HCURSOR aCursor)
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
         list = m_List;
+        ++m_Telling;
     }
+    ++t_Telling;
     for (const CKwWatcher& w : list)
         w.m_Notice(w.m_Context, aRect, aCursor);
+    --t_Telling;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        --m_Telling;
+    }
+    m_Quiet.notify_all();
 }

@@ -9,6 +9,7 @@
 // own thread headless, the display's event thread on X11), with no lock of the layer held: a watcher posts
 // them on and returns.
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
 #include <vector>
 
@@ -63,7 +64,8 @@ struct KwPlatformScreenSource
     BOOL (*m_CursorImage)(CKwScreenCursor& aCursor);
 };
 
-// A source's watchers by m_Watch's rules (one per context); Tell runs the notices outside the list's lock.
+// A source's watchers by m_Watch's rules (one per context); Tell runs the notices outside the list's lock. A removal
+// returns only once no other thread is still running a notice it copied: the notice's library may be unloaded next.
 class KW_USER_EXPORT CKwScreenWatchers
 {
 public:
@@ -78,7 +80,9 @@ private:
         void* m_Context;
     };
     std::mutex m_Mutex;
+    std::condition_variable m_Quiet;
     std::vector<CKwWatcher> m_List;
+    int m_Telling = 0;
     std::atomic<int> m_Count{0};
 };
 

@@ -19,8 +19,6 @@ struct CKwHookTarget
 
 std::mutex g_Mutex;
 std::vector<std::unique_ptr<CKwHookTarget>> g_Targets;
-// Unhooked targets stay: a notice copied before the unhook may still be running on another thread.
-std::vector<std::unique_ptr<CKwHookTarget>> g_Retired;
 
 LONG Clamp16(LONG aValue)
 {
@@ -68,8 +66,8 @@ int UnSetHooks(DWORD aThreadId)
                            [&](const std::unique_ptr<CKwHookTarget>& t) { return t->m_ThreadId == aThreadId; });
     if (it == g_Targets.end())
         return 0;
+    // Returns once no notice of this target is still running, so the target may go.
     KwPlatformScreen()->m_Watch(nullptr, it->get());
-    g_Retired.push_back(std::move(*it));
     g_Targets.erase(it);
     return 1;
 }

@@ -2,7 +2,9 @@
 // display devices; and registered messages.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "KwGdiBitmaps.h"
@@ -186,6 +188,61 @@ TEST(KwUserScreenSourceTest, WatchersHearPaintsMovesAndCursors)
     Pump();
     EXPECT_TRUE(log.m_Rects.empty());
     DestroyWindow(w);
+}
+
+// A removal returns only after the notices other threads copied have run (the notice's library may be unloaded
+// next); a notice may remove its own watcher without waiting for itself.
+TEST(KwUserScreenSourceTest, ARemovedWatcherIsNoLongerRunningWhenTheRemovalReturns)
+{
+    struct CBlocking
+    {
+        std::atomic<bool> m_Entered{false}, m_Release{false}, m_Left{false};
+        static void Notice(void* aContext, const RECT*, HCURSOR)
+        {
+            auto* self = static_cast<CBlocking*>(aContext);
+            self->m_Entered = true;
+            while (!self->m_Release)
+                std::this_thread::yield();
+            self->m_Left = true;
+        }
+    } blocking;
+    CKwScreenWatchers watchers;
+    ASSERT_TRUE(watchers.Watch(&CBlocking::Notice, &blocking));
+    std::thread teller([&] { watchers.Tell(nullptr, nullptr); });
+    while (!blocking.m_Entered)
+        std::this_thread::yield();
+    std::atomic<bool> removing{false}, removed{false};
+    std::thread remover([&] {
+        removing = true;
+        EXPECT_TRUE(watchers.Watch(nullptr, &blocking));
+        removed = true;
+    });
+    while (!removing)
+        std::this_thread::yield();
+    for (int i = 0; i < 20000 && !removed; ++i)
+        std::this_thread::yield();
+    EXPECT_FALSE(removed) << "the removal returned while the notice still ran";
+    blocking.m_Release = true;
+    remover.join();
+    teller.join();
+    EXPECT_TRUE(blocking.m_Left);
+
+    struct CSelfRemoving
+    {
+        CKwScreenWatchers* m_Watchers;
+        int m_Calls = 0;
+        static void Notice(void* aContext, const RECT*, HCURSOR)
+        {
+            auto* self = static_cast<CSelfRemoving*>(aContext);
+            ++self->m_Calls;
+            self->m_Watchers->Watch(nullptr, self);
+        }
+    } self{&watchers};
+    ASSERT_TRUE(watchers.Watch(&CSelfRemoving::Notice, &self));
+    watchers.Tell(nullptr, nullptr);
+    watchers.Tell(nullptr, nullptr);
+    EXPECT_EQ(self.m_Calls, 1);
+    EXPECT_TRUE(watchers.Empty());
 }
 
 TEST(KwUserScreenSourceTest, DisplayDevicesFollowTheMonitors)
