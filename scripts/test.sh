@@ -141,8 +141,11 @@ if [ "${KW_TSAN:-1}" != 0 ]; then
      --timeout 240 -L '^tsan\$'"
 fi
 finish_background
+# intercept_tls_get_addr=0: clang 14's runtime can take a library's dynamic TLS block for an old glibc header and
+# read past it, and the leak check's tracer then dies at exit (seen on tests that load components, about 1 run in 5
+# on one loaded core; none in 80 with it off).
 if [ "${KW_ASAN:-1}" != 0 ]; then
-  stage asan-tests bash -c "cd '$top/build-asan' && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  stage asan-tests bash -c "cd '$top/build-asan' && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1 \
      ctest -j '$test_jobs' --output-on-failure --timeout 240"
 fi
 stage stray-check "$here/stray-check.sh" after "$stray"
