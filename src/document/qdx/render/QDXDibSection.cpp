@@ -86,6 +86,7 @@ CQDXDibSection::CQDXDibSection(HDC aDc)
 
 CQDXDibSection::~CQDXDibSection()
 {
+    m_pScratch.reset();
     GdiFlush();
     if (m_hDC != nullptr) {
         SelectObject(m_hDC, m_hPrevBitmap);
@@ -109,6 +110,7 @@ void CQDXDibSection::Release()
             DeleteObject(m_hBitmap);
         DeleteDC(m_hDC);
     }
+    m_pScratch.reset();
     m_hDC = nullptr;
     m_hBitmap = nullptr;
     m_hPrevBitmap = nullptr;
@@ -284,6 +286,10 @@ void CQDXDibSection::QDXFill(BYTE aRed, BYTE aGreen, BYTE aBlue, BYTE aAlpha)
         return;
     const DWORD word = DWORD(aAlpha) << 24 | DWORD(aRed) << 16 | DWORD(aGreen) << 8 | aBlue;
     const size_t count = GetPixelCount();
+    if (aRed == aAlpha && aGreen == aAlpha && aBlue == aAlpha) {
+        std::memset(m_pBits, aAlpha, count * 4u);
+        return;
+    }
     for (size_t i = 0; i < count; ++i)
         m_pBits[i] = word;
 }
@@ -338,33 +344,52 @@ RECT CQDXDibSection::MaskBox(const POINT* aPoints, int aCount) const
                 clamp(std::ceil(deviceRight) + 2, m_nWidth), clamp(std::ceil(deviceBottom) + 2, m_nHeight)};
 }
 
-bool CQDXDibSection::FillMask(CQDXDibSection& aMask, const RECT& aBox, const POINT* aPoints, const BYTE* aTypes,
-                              int aCount, HBRUSH aBrush, int aFillMode) const
+CQDXDibSection& CQDXDibSection::ScratchMask(int aWidth, int aHeight)
 {
-    aMask.QDXCreateDibSection(aBox.right - aBox.left, aBox.bottom - aBox.top);
-    SetGraphicsMode(aMask.m_hDC, GM_ADVANCED);
-    SetPolyFillMode(aMask.m_hDC, aFillMode);
+    if (m_pScratch == nullptr || m_pScratch->m_nWidth < aWidth || m_pScratch->m_nHeight < aHeight) {
+        const int width = m_pScratch != nullptr ? std::max(m_pScratch->m_nWidth, aWidth) : aWidth;
+        const int height = m_pScratch != nullptr ? std::max(m_pScratch->m_nHeight, aHeight) : aHeight;
+        m_pScratch.reset();
+        auto scratch = std::make_unique<CQDXDibSection>(m_hDC);
+        scratch->QDXCreateDibSection(width, height);
+        SetGraphicsMode(scratch->m_hDC, GM_ADVANCED);
+        m_pScratch = std::move(scratch);
+    }
+    CQDXDibSection& mask = *m_pScratch;
+    for (int y = 0; y < aHeight; ++y)
+        std::memset(mask.m_pBits + size_t(y) * size_t(mask.m_nWidth), 0xFF, size_t(aWidth) * 4u);
+    return mask;
+}
+
+CQDXDibSection& CQDXDibSection::FillMask(const RECT& aBox, const POINT* aPoints, const BYTE* aTypes, int aCount,
+                                         HBRUSH aBrush, int aFillMode)
+{
+    CQDXDibSection& mask = ScratchMask(aBox.right - aBox.left, aBox.bottom - aBox.top);
+    SetPolyFillMode(mask.m_hDC, aFillMode);
     XFORM world{1, 0, 0, 1, 0, 0};
     GetWorldTransform(m_hDC, &world);
     world.eDx -= float(aBox.left);
     world.eDy -= float(aBox.top);
-    SetWorldTransform(aMask.m_hDC, &world);
-    aMask.QDXFill(255, 255, 255, 255);
-    HGDIOBJ old = SelectObject(aMask.m_hDC, aBrush);
-    ReplayPath(aMask.m_hDC, aPoints, aTypes, aCount);
-    FillPath(aMask.m_hDC);
-    SelectObject(aMask.m_hDC, old);
-    return true;
+    SetWorldTransform(mask.m_hDC, &world);
+    HGDIOBJ old = SelectObject(mask.m_hDC, aBrush);
+    ReplayPath(mask.m_hDC, aPoints, aTypes, aCount);
+    FillPath(mask.m_hDC);
+    SelectObject(mask.m_hDC, old);
+    return mask;
 }
 
 bool CQDXDibSection::PaintsLikeMask(HBRUSH aBrush) const
 {
     LOGBRUSH brush{};
+    return aBrush != GetStockObject(DC_BRUSH) && GetObject(aBrush, sizeof(brush), &brush) == int(sizeof(brush)) &&
+           brush.lbStyle == BS_SOLID && GetROP2(m_hDC) == R2_COPYPEN && PlainTarget();
+}
+
+bool CQDXDibSection::PlainTarget() const
+{
     POINT viewport{}, window{};
-    if (aBrush == GetStockObject(DC_BRUSH) || GetObject(aBrush, sizeof(brush), &brush) != int(sizeof(brush)) ||
-        brush.lbStyle != BS_SOLID || GetROP2(m_hDC) != R2_COPYPEN || GetMapMode(m_hDC) != MM_TEXT ||
-        !GetViewportOrgEx(m_hDC, &viewport) || viewport.x != 0 || viewport.y != 0 || !GetWindowOrgEx(m_hDC, &window) ||
-        window.x != 0 || window.y != 0)
+    if (m_pBits == nullptr || GetMapMode(m_hDC) != MM_TEXT || !GetViewportOrgEx(m_hDC, &viewport) || viewport.x != 0 ||
+        viewport.y != 0 || !GetWindowOrgEx(m_hDC, &window) || window.x != 0 || window.y != 0)
         return false;
     HRGN clip = CreateRectRgn(0, 0, 0, 0);
     const bool unclipped = clip != nullptr && GetClipRgn(m_hDC, clip) == 0;
@@ -391,15 +416,13 @@ bool CQDXDibSection::QDXFillPath(const POINT* aPoints, const BYTE* aTypes, int a
     const RECT box = MaskBox(aPoints, aCount);
     if (box.right <= box.left || box.bottom <= box.top)
         return true;
-    CQDXDibSection mask(m_hDC);
-    if (direct)
-        FillMask(mask, box, aPoints, aTypes, aCount, aBrush, GetPolyFillMode(m_hDC));
-    else
-        FillMask(mask, box, aPoints, aTypes, aCount, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)), ALTERNATE);
+    const CQDXDibSection& mask =
+        direct ? FillMask(box, aPoints, aTypes, aCount, aBrush, GetPolyFillMode(m_hDC))
+               : FillMask(box, aPoints, aTypes, aCount, static_cast<HBRUSH>(GetStockObject(DKGRAY_BRUSH)), ALTERNATE);
     const int alpha = QDXTransparencyToAlpha(aTransparency);
     const int boxWidth = box.right - box.left;
     for (int y = box.top; y < box.bottom; ++y) {
-        const DWORD* m = mask.m_pBits + size_t(y - box.top) * size_t(boxWidth);
+        const DWORD* m = mask.m_pBits + size_t(y - box.top) * size_t(mask.m_nWidth);
         DWORD* row = m_pBits + size_t(y) * size_t(m_nWidth) + size_t(box.left);
         for (int x = 0; x < boxWidth; ++x) {
             if ((m[x] & 0xFF000000u) != 0)
@@ -418,18 +441,24 @@ bool CQDXDibSection::QDXLightenPath(const POINT* aPoints, const BYTE* aTypes, in
     const RECT box = MaskBox(aPoints, aCount);
     if (box.right <= box.left || box.bottom <= box.top)
         return true;
-    CQDXDibSection mask(m_hDC);
     HBRUSH brush = CreateSolidBrush(0x010101);
-    FillMask(mask, box, aPoints, aTypes, aCount, brush, ALTERNATE);
+    const CQDXDibSection& mask = FillMask(box, aPoints, aTypes, aCount, brush, ALTERNATE);
     DeleteObject(brush);
     const int boxWidth = box.right - box.left;
+    // A filled area is mostly one colour: the last pixel's result is kept.
+    DWORD lastIn = 0, lastOut = 0;
+    bool last = false;
     for (int y = box.top; y < box.bottom; ++y) {
-        const DWORD* m = mask.m_pBits + size_t(y - box.top) * size_t(boxWidth);
+        const DWORD* m = mask.m_pBits + size_t(y - box.top) * size_t(mask.m_nWidth);
         DWORD* row = m_pBits + size_t(y) * size_t(m_nWidth) + size_t(box.left);
         for (int x = 0; x < boxWidth; ++x) {
             if ((m[x] & 0xFF000000u) != 0)
                 continue;
             const DWORD pixel = row[x];
+            if (last && pixel == lastIn) {
+                row[x] = lastOut;
+                continue;
+            }
             const DWORD a = pixel >> 24;
             DWORD r = (pixel >> 16) & 0xFF, g = (pixel >> 8) & 0xFF, b = pixel & 0xFF;
             if (a > 0 && a < 255) {
@@ -447,6 +476,7 @@ bool CQDXDibSection::QDXLightenPath(const POINT* aPoints, const BYTE* aTypes, in
                 b = b * a / 255;
             }
             row[x] = a << 24 | r << 16 | g << 8 | b;
+            lastIn = pixel, lastOut = row[x], last = true;
         }
     }
     return true;

@@ -2,6 +2,8 @@
 // The renderer's off-screen surface: a 32-bit top-down DIB section in its own memory DC, pixels 0xAARRGGBB,
 // premultiplied where they are composed with per-pixel alpha. Drawing-layer calls leave alpha 0 on what they
 // touch, so a mask canvas filled with 0xFFFFFFFF tells painted pixels (alpha 0) from untouched ones.
+#include <memory>
+
 #include "KwGdiBlit.h"
 #include "KwGdiTypes.h"
 
@@ -105,14 +107,18 @@ public:
 
 private:
     void Release();
+    // A mask of at least aWidth x aHeight kept for the next one, its top-left aWidth x aHeight filled with
+    // 0xFFFFFFFF; its rows are its own width apart.
+    CQDXDibSection& ScratchMask(int aWidth, int aHeight);
     // The canvas pixels a path can cover under the DC's world transform, with a margin of two, inside the canvas.
     RECT MaskBox(const POINT* aPoints, int aCount) const;
-    // A canvas of aBox's size on this DC, filled with 0xFFFFFFFF, the path filled on it with aBrush where the
-    // canvas would have it.
-    bool FillMask(CQDXDibSection& aMask, const RECT& aBox, const POINT* aPoints, const BYTE* aTypes, int aCount,
-                  HBRUSH aBrush, int aFillMode) const;
+    // The scratch mask of aBox's size, the path filled on it with aBrush where the canvas would have it.
+    CQDXDibSection& FillMask(const RECT& aBox, const POINT* aPoints, const BYTE* aTypes, int aCount, HBRUSH aBrush,
+                             int aFillMode);
     // Whether aBrush paints a mask's pixels exactly as it would this canvas's: solid, copied, no mapping or clip.
     bool PaintsLikeMask(HBRUSH aBrush) const;
+    // Pixels at their device places: MM_TEXT, zero origins, no clip region.
+    bool PlainTarget() const;
 
     // Without points the region form: box and clip in device units.
     bool GradientFill(HRGN aClip, RECT aBox, const QDXGradientDesc* aGradient, bool aMaskMode, const POINT* aPoints,
@@ -131,4 +137,5 @@ private:
     int m_nHeight = 0;
     BYTE m_bMmx = 0;
     BYTE m_bRecolored = 0;
+    std::unique_ptr<CQDXDibSection> m_pScratch;
 };

@@ -175,8 +175,10 @@ bool CQDXDibSection::StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int 
         world = kIdentity;
     const float w = float(width);
     CQDXWidePathBuilder builder;
-    builder.PathToWidthPath(points.data(), aTypes, aCount, w, join, strokeOnly ? aLineEnds : nullptr, false,
-                            CQDXWidePathBuilder::kSideFull);
+    // Only the line ends are taken from the outline builder.
+    if (strokeOnly && aLineEnds != nullptr)
+        builder.PathToWidthPath(points.data(), aTypes, aCount, w, join, aLineEnds, false,
+                                CQDXWidePathBuilder::kSideFull);
     // The mask covers only what the stroke can paint: the points and arrowheads, grown by the longest mitre a
     // join may make (the mask DC's default limit: ten widths), in device pixels.
     const RECT box = PaintBox(points, builder, width, world, m_nWidth, m_nHeight);
@@ -185,16 +187,16 @@ bool CQDXDibSection::StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int 
         return true;
     }
     const int boxWidth = box.right - box.left, boxHeight = box.bottom - box.top;
-    CQDXDibSection mask(m_hDC);
+    CQDXDibSection* scratch = nullptr;
     try {
-        mask.QDXCreateDibSection(boxWidth, boxHeight);
+        scratch = &ScratchMask(boxWidth, boxHeight);
     } catch (...) {
         DeleteObject(pen);
         throw;
     }
-    mask.QDXFill(255, 255, 255, 255);
+    CQDXDibSection& mask = *scratch;
     HDC dc = mask.m_hDC;
-    SetGraphicsMode(dc, GM_ADVANCED);
+    SetPolyFillMode(dc, ALTERNATE);
     XFORM placed = world;
     placed.eDx -= float(box.left);
     placed.eDy -= float(box.top);
@@ -283,10 +285,25 @@ bool CQDXDibSection::StrokeMasked(const POINT* aPoints, const BYTE* aTypes, int 
         SelectObject(dc, oldBrush);
     DeleteObject(pen);
 
+    if (aTransparency == 0 && PlainTarget()) {
+        // Opaque onto a plain canvas: the blend would copy every drawn pixel as it stands.
+        for (int y = 0; y < boxHeight; ++y) {
+            const DWORD* m = mask.m_pBits + size_t(y) * size_t(mask.m_nWidth);
+            DWORD* row = m_pBits + size_t(box.top + y) * size_t(m_nWidth) + size_t(box.left);
+            for (int x = 0; x < boxWidth; ++x)
+                if (m[x] != 0xFFFFFFFFu)
+                    row[x] = m[x] | 0xFF000000u;
+        }
+        if (clip != nullptr)
+            DeleteObject(clip);
+        return true;
+    }
     QDXTrace("%s.Reset alpha", name);
-    const size_t count = mask.GetPixelCount();
-    for (size_t i = 0; i < count; ++i)
-        mask.m_pBits[i] = mask.m_pBits[i] == 0xFFFFFFFFu ? 0u : (mask.m_pBits[i] | 0xFF000000u);
+    for (int y = 0; y < boxHeight; ++y) {
+        DWORD* m = mask.m_pBits + size_t(y) * size_t(mask.m_nWidth);
+        for (int x = 0; x < boxWidth; ++x)
+            m[x] = m[x] == 0xFFFFFFFFu ? 0u : (m[x] | 0xFF000000u);
+    }
     XFORM own = kIdentity;
     GetWorldTransform(m_hDC, &own);
     const int mode = SetGraphicsMode(m_hDC, GM_ADVANCED);
