@@ -20,3 +20,12 @@ if(TARGET kwav_objects AND TARGET DravoVideo)
     add_dependencies(av_panel_paint DravoVideo kwcomptres)
   endif()
 endif()
+# A step of the video loop with fifty loop windows beside moving the same views directly (recording engine).
+if(TARGET kwtestavdoubles)
+  kw_bench(av_video_loop SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/av_video_loop.cpp
+           LIBS kwav_objects kwtestavdoubles kwmeetctl_objects wideuilib_gdishared_objects)
+  if(TARGET av_video_loop)
+    target_include_directories(av_video_loop PRIVATE ${CMAKE_SOURCE_DIR}/src/ConfApp/Components/AV/avComponent/tests)
+    add_dependencies(av_video_loop kwcomptres)
+  endif()
+endif()

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 
 #include <cstdlib>
+#include <functional>
 #include <thread>
 
 #include "AVVideoKit.h"
@@ -1551,6 +1552,46 @@ namespace {
 
 // The client core's commands: the panel's hide button and pop state follow the conference window's layout, the
 // meeting's limits are kept, the viewed channels counted; and the cameras come back from its settings wizard.
+// The host's publishers of the synchronised view: the layout and the 4:3 mode go out only from the host while the
+// view is synchronised; the loop's count only from the host (or unchecked); the sync switch from anyone who calls.
+TEST_F(AVVideoWindowCommands, PublishersSendOnlyAsHostAndTheViewsOnlyInSync)
+{
+    const struct
+    {
+        const char* m_name;
+        std::function<void(CVideoComponent&)> m_publish;
+        std::vector<std::string> m_sent[4]; // host in sync, host alone, attendee in sync, attendee alone
+    } rows[] = {
+        {"the layout (flat: no first user)",
+         [](CVideoComponent& aComponent) { aComponent.NotifyVideoLayout(); },
+         {{"0 25=0"}, {}, {}, {}}},
+        {"the 4:3 cells",
+         [](CVideoComponent& aComponent) { aComponent.NotifyViewSizeChange(); },
+         {{"2 24=40"}, {}, {}, {}}},
+        {"the loop's count, checked",
+         [](CVideoComponent& aComponent) { aComponent.SetVideoLoopNum(3, TRUE); },
+         {{"2 23=3"}, {"0 23=3"}, {}, {}}},
+        {"the loop's count, unchecked",
+         [](CVideoComponent& aComponent) { aComponent.SetVideoLoopNum(2, FALSE); },
+         {{"2 23=2"}, {"0 23=2"}, {"0 23=2"}, {"0 23=2"}}},
+        // The attendee in sync mirrors the host's 16:9.
+        {"synchronising",
+         [](CVideoComponent& aComponent) { aComponent.SetSyncVideo(TRUE); },
+         {{"2 24=40", "0 25=0"}, {"0 24=40", "0 25=0"}, {"2 24=8"}, {"0 24=40"}}},
+    };
+    for (const auto& row : rows) {
+        for (int c = 0; c < 4; ++c) {
+            const bool host = c < 2;
+            const bool sync = c % 2 == 0;
+            SCOPED_TRACE(std::string(row.m_name) + (host ? ", host" : ", attendee") + (sync ? ", in sync" : ""));
+            ASSERT_NE(Viewed(host ? ROLE_HOST : 0, sync, 0), nullptr);
+            ClearRecords();
+            row.m_publish(*m_component);
+            EXPECT_EQ(ResourceUpdates(), row.m_sent[c]);
+        }
+    }
+}
+
 TEST_F(AVVideoWindowCommands, TheClientCoresCommandsReachThePanelAndTheLimits)
 {
     CVideoPlayWnd* wnd = Viewed(ROLE_HOST, false, 0);
