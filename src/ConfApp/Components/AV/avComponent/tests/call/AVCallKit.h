@@ -1,5 +1,5 @@
 #pragma once
-// A kwavhost process of a two-process meeting test and the lines it said so far.
+// A kwcomphost process of a two-process meeting test and the lines it said so far.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -10,6 +10,8 @@
 namespace avcall {
 
 constexpr uint32_t kMicroBit = 0x08000000u;
+// The voice panel's microphone button.
+constexpr int kMicrophoneButton = 13019;
 // A host's seconds past which nothing more is waited for.
 constexpr long long kMostTicks = 25;
 
@@ -19,7 +21,7 @@ inline long long Field(const std::string& aLine, const std::string& aName)
     return at == std::string::npos ? -1 : std::atoll(aLine.c_str() + at + aName.size() + 1);
 }
 
-// One kwavhost and what it said so far.
+// One kwcomphost and what it said so far.
 struct CHostEnd
 {
     CKwTestProcess m_process;

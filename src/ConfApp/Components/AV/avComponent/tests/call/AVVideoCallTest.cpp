@@ -1,5 +1,6 @@
-// Two kwavhost processes meet on the loopback conference server with the real video engine: the host's synthetic
-// camera starts when the guest views its channel, and the guest's play window shows the camera's pattern.
+// Two kwcomphost processes with the video component meet on the loopback conference server with the real video
+// engine: the host's synthetic camera starts when the guest views its channel, and the guest's play window shows
+// the camera's pattern.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -124,7 +125,17 @@ protected:
 
     void StartHost(CHostEnd& aEnd, const std::string& aName, int aUser, const std::vector<std::string>& aMore)
     {
-        std::vector<std::string> args = {KwTestBuildProgram("kwavhost"),
+        std::vector<std::string> args = {KwTestBuildProgram("kwcomphost"),
+                                         "--library",
+                                         KwTestBuildProgram("libkwav.so"),
+                                         "--session",
+                                         "0x20",
+                                         "--component",
+                                         "5",
+                                         "--size",
+                                         "352x288",
+                                         "--popup",
+                                         "--roles",
                                          "--controller",
                                          "127.0.0.1:" + m_port,
                                          "--conf",
@@ -134,8 +145,7 @@ protected:
                                          "--name",
                                          aName,
                                          "--settings",
-                                         m_folder + "/" + aName + "-quenav.ini",
-                                         "--video"};
+                                         m_folder + "/" + aName + "-quenav.ini"};
         args.insert(args.end(), aMore.begin(), aMore.end());
         ASSERT_TRUE(aEnd.m_process.Start(args, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT |
                                                    CKwTestProcess::INHERIT_ERROR));
@@ -159,7 +169,7 @@ protected:
         // The play window is black until the first pictures are decoded; each look is one snapshot.
         const std::string file = m_folder + "/shown.ppm";
         for (int look = 0; look < 12 && m_psnr < 24; ++look) {
-            m_guest.m_process.WriteLine("snap " + file);
+            m_guest.m_process.WriteLine("snap " + file + " ~3");
             ASSERT_TRUE(m_guest.Until([](const std::string& aLine) {
                 return aLine.rfind("DONE snap", 0) == 0 || aLine.rfind("FAILED snap", 0) == 0;
             }));

@@ -1,7 +1,7 @@
-// Two kwavhost processes, a host and a guest, meet on the loopback conference server with the real voice engine
-// and hear each other: the listener's speaker file is set against what the talker's microphone played, the
-// microphone's state is followed in the device status both see, and the server's tap of the relayed packets is
-// read by tshark.
+// Two kwcomphost processes with the voice component, a host and a guest, meet on the loopback conference server
+// with the real voice engine and hear each other: the listener's speaker file is set against what the talker's
+// microphone played, the microphone's state is followed in the device status both see, and the server's tap of the
+// relayed packets is read by tshark.
 #include <gtest/gtest.h>
 #include <speex/speex.h>
 
@@ -83,7 +83,17 @@ protected:
     void StartHost(CHostEnd& aEnd, const std::string& aName, int aUser, bool aHost,
                    const std::vector<std::string>& aDevices)
     {
-        std::vector<std::string> args = {KwTestBuildProgram("kwavhost"),
+        std::vector<std::string> args = {KwTestBuildProgram("kwcomphost"),
+                                         "--library",
+                                         KwTestBuildProgram("libkwav.so"),
+                                         "--session",
+                                         "0x10",
+                                         "--component",
+                                         "4",
+                                         "--size",
+                                         "320x120",
+                                         "--popup",
+                                         "--roles",
                                          "--controller",
                                          "127.0.0.1:" + m_port,
                                          "--conf",
@@ -304,8 +314,11 @@ TEST_P(AVVoiceCall, TwoHostsOnTheConferenceServer)
     if (action) {
         CHostEnd& actor = std::string(row.m_action) == "mute" ? talker : host;
         const std::string verb = row.m_action;
-        actor.m_process.WriteLine(verb == "back" ? "back " + std::to_string(guest.m_node) : verb);
-        ASSERT_TRUE(actor.UntilPrefix("DONE " + verb));
+        // Muting is a click on the panel's microphone button.
+        const std::string step =
+            verb == "back" ? "back " + std::to_string(guest.m_node) : "press #" + std::to_string(kMicrophoneButton);
+        actor.m_process.WriteLine(step);
+        ASSERT_TRUE(actor.UntilPrefix("DONE " + step.substr(0, step.find(' '))));
         if (verb == "mute") {
             ASSERT_TRUE(talker.UntilPrefix("MUTE "));
             EXPECT_EQ(1, Field(talker.m_lines.back(), "muted")) << "the panel's button is down";
