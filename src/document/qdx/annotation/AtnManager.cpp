@@ -4,6 +4,7 @@
 
 #include "KwPlatformModules.h"
 #include "KwUserInput.h"
+#include "annotation/AtnTextTool.h"
 #include "annotation/AtnTools.h"
 #include "engine/QDXEngines.h"
 #include "util/QDXTrace.h"
@@ -98,8 +99,8 @@ void CAtnManager::RemoveToolButtons()
 
 void CAtnManager::DrawPendingText(HDC aDc)
 {
-    // The text tool (kind 11) is the only one with text in progress; it is not part of this build.
-    (void)aDc;
+    if (GetCurrentToolKind() == 11)
+        static_cast<CAtnTextTool*>(m_pCurrentTool)->DrawPendingText(aDc);
 }
 
 int* CAtnManager::GetSpeedBarSize(int aOut[2])
@@ -230,6 +231,9 @@ CAtnDrawingTool* CAtnManager::CreateTool(int aCommand)
     case 10:
         tool = new CAtnPolygonTool(this);
         break;
+    case 11:
+        tool = new CAtnTextTool(this);
+        break;
     case 12:
         tool = new CAtnPointerTool(this);
         break;
@@ -237,7 +241,7 @@ CAtnDrawingTool* CAtnManager::CreateTool(int aCommand)
         tool = new CAtnObjectEraserTool(this);
         break;
     default:
-        return nullptr; // the text tool is not part of this build
+        return nullptr;
     }
     // A missing resource library or cursor leaves the tool with the window's own cursor.
     HMODULE resources = QDXEngines::ResourceModule();

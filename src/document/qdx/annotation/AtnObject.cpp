@@ -1,5 +1,7 @@
 #include "annotation/AtnObject.h"
 
+#include "annotation/AtnTextObject.h"
+
 #include <algorithm>
 
 #include "KwGdiDc.h"
@@ -415,6 +417,8 @@ IAtnObject* CreateAtnObject(int aType)
         return new CAtnPolylineObject;
     case kAtnHilight:
         return new CAtnHilightObject;
+    case kAtnText:
+        return new CAtnTextObject;
     default:
         return nullptr;
     }

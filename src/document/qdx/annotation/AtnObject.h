@@ -224,5 +224,5 @@ private:
     HFONT m_hFont = nullptr;
 };
 
-// An empty object of the type; null for any type but 1 to 11 (the text object is not built here).
+// An empty object of the type; null for any type but 1 to 12.
 IAtnObject* CreateAtnObject(int aType);

@@ -6,9 +6,11 @@
 #include "KwGdiDraw.h"
 #include "KwGdiFonts.h"
 #include "KwGdiObjects.h"
+#include "KwGdiRegions.h"
 #include "KwGdiText.h"
 #include "util/QDXPenScope.h"
 
+#include "annotation/AtnSetting.h"
 #include "util/QDXTrace.h"
 #include "util/QDXUtil.h"
 
@@ -75,6 +77,89 @@ void CQDXAnnotText::SetText(char16_t* aText, DWORD aLength)
     QDXFree(m_pText);
     m_pText = aText;
     m_nTextLength = aText ? aLength : 0;
+}
+
+void CQDXAnnotText::Transform(float aFromX, float aFromY, float aOriginX, float aOriginY, float aToX, float aToY)
+{
+    if (aFromX == 0 || aFromY == 0)
+        return;
+    m_data.x = QDXFloatToInt((float(m_data.x) - aOriginX) / aFromX * aToX);
+    m_data.y = QDXFloatToInt((float(m_data.y) - aOriginY) / aFromY * aToY);
+    const float scale = std::min(aToX, aToY) / std::min(aFromX, aFromY);
+    m_data.font.height = QDXFloatToInt(float(m_data.font.height) * scale);
+    m_data.font.width = QDXFloatToInt(float(m_data.font.width) * scale);
+}
+
+void CQDXAnnotText::Draw(void* aContext)
+{
+    if (aContext == nullptr)
+        return;
+    HDC dc = *static_cast<HDC*>(aContext);
+    LOGFONTW font{};
+    const QDXAnnotFontAttributes& a = m_data.font;
+    if (a.height != 0) {
+        font.lfHeight = a.height, font.lfWidth = a.width, font.lfEscapement = a.escapement;
+        font.lfOrientation = a.orientation, font.lfWeight = a.weight;
+        font.lfItalic = a.italic, font.lfUnderline = a.underline, font.lfStrikeOut = a.strikeOut;
+        font.lfCharSet = a.charSet, font.lfOutPrecision = a.outPrecision, font.lfClipPrecision = a.clipPrecision;
+        font.lfQuality = a.quality, font.lfPitchAndFamily = a.pitchAndFamily;
+    } else {
+        // The stored form keeps no font attributes: the settings' font, its pixels taken to the DC's units.
+        const LOGFONTA& d = CAtnDefault::Get().font;
+        SIZE window{1, 1}, viewport{1, 1};
+        GetWindowExtEx(dc, &window);
+        GetViewportExtEx(dc, &viewport);
+        const double perPixel = viewport.cy != 0 ? std::abs(double(window.cy) / viewport.cy) : 1.0;
+        font.lfHeight = LONG(d.lfHeight * perPixel);
+        font.lfWeight = d.lfWeight;
+        font.lfCharSet = d.lfCharSet;
+    }
+    for (DWORD i = 0; m_pFaceName != nullptr && i < m_nFaceLength && i < 31 && m_pFaceName[i] != 0; ++i)
+        font.lfFaceName[i] = m_pFaceName[i];
+    if (font.lfFaceName[0] == 0) {
+        const char* face = CAtnDefault::Get().font.lfFaceName;
+        for (int i = 0; i < 31 && face[i] != 0; ++i)
+            font.lfFaceName[i] = char16_t(BYTE(face[i]));
+    }
+    const DWORD color = QDXColorRGB(DWORD(m_data.red) | (DWORD(m_data.green) << 8) | (DWORD(m_data.blue) << 16));
+    const int saved = SaveDC(dc);
+    SelectClipRgn(dc, nullptr);
+    HFONT handle = CreateFontIndirectW(&font);
+    HGDIOBJ old = SelectObject(dc, handle);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, color);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    const int h = tm.tmHeight;
+    int widest = 0, tallest = 0, lines = 0, y = m_data.y;
+    DWORD start = 0, n = 0;
+    auto run = [&]() {
+        if (n == 0 || m_pText == nullptr)
+            return;
+        const LONG extent = TabbedTextOutW(dc, m_data.x, y, m_pText + start, int(n), 0, nullptr, m_data.x);
+        widest = std::max(widest, int(extent & 0xFFFF));
+        if (DWORD(extent) > 0xFFFF)
+            tallest = std::max(tallest, int((DWORD(extent) >> 16) & 0xFFFF));
+    };
+    for (DWORD i = 0; m_pText != nullptr && i <= m_nTextLength; ++i) {
+        const char16_t c = i < m_nTextLength ? m_pText[i] : u'\0';
+        if (c == 13) {
+            run();
+            ++lines;
+            y += h;
+            start = i + 1;
+            n = 0;
+        } else if (c != 0) {
+            ++n;
+        } else {
+            run();
+            break;
+        }
+    }
+    m_drawn = QDXRect{m_data.x, m_data.y, m_data.x + widest, m_data.y + (lines + 1) * tallest};
+    SelectObject(dc, old);
+    DeleteObject(handle);
+    RestoreDC(dc, saved);
 }
 
 void CQDXAnnotText::WriteBody(CQDXArchive& aArchive)

@@ -30,6 +30,11 @@ public:
     CQDXAnnotText();
     ~CQDXAnnotText() override;
 
+    // aContext points to the device context. Always the wide calls; a record read back without its font
+    // attributes draws in the annotation settings' font.
+    void Draw(void* aContext) override;
+    // The origin maps like the other marks' points, the font height and width scale with it.
+    void Transform(float aFromX, float aFromY, float aOriginX, float aOriginY, float aToX, float aToY) override;
     DWORD GetDataLength() override { return 100 + m_nFaceLength + m_nTextLength; }
     bool SerializeToArchive(CQDXArchive& aArchive) override;
     bool SerializeFromArchive(CQDXArchive& aArchive) override;

@@ -337,8 +337,8 @@ TEST(QDXAnnotationManagerTest, ToolsInterfacesAndMessages)
 
     CAtnWraper wrapper;
     wrapper.CreateToolBar(nullptr);
-    // The 29 entries make one tool per drawing command but the text tool's.
-    EXPECT_EQ(wrapper.GetManager()->GetTools().size(), 12u);
+    // The 29 entries make one tool per drawing command, 1 to 13.
+    EXPECT_EQ(wrapper.GetManager()->GetTools().size(), 13u);
     CAtnManager* m = wrapper.GetManager();
     m->SelectTool(2);
     EXPECT_EQ(m->GetCurrentToolKind(), 1);

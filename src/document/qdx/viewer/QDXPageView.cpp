@@ -305,8 +305,6 @@ void CQDXPageView::FillMargins(HDC aDc)
 bool CQDXPageView::DrawPage(HDC aTarget)
 {
     QDXTrace("CQDXPageView::DrawPage");
-    if (m_pWrapper != nullptr)
-        m_pWrapper->DrawEditState(aTarget);
     CQDXDocument* document = m_pCurrent;
     CQDXPage* page = document != nullptr ? document->GetCurrentPage() : nullptr;
     const int w = Width(m_canvasRect), h = Height(m_canvasRect);
@@ -369,6 +367,9 @@ bool CQDXPageView::DrawPage(HDC aTarget)
         QDXTrace("CQDXPageView::DrawPage.DRAW NOT FINISHED AND DRAW NEXT TIME.");
     }
     FillMargins(aTarget);
+    // The text being typed goes over the page, or the page's copy would wipe it out at every redraw.
+    if (m_pWrapper != nullptr)
+        m_pWrapper->DrawEditState(aTarget);
     return true;
 }
 
@@ -396,6 +397,8 @@ void CQDXPageView::OnPaint()
         if (m_nOffsetX + m_pageRect.right < p.right)
             FillGrey(dc,
                      RECT{m_nOffsetX + m_pageRect.right, m_canvasRect.top, m_canvasRect.right, m_canvasRect.bottom});
+        if (m_pWrapper != nullptr)
+            m_pWrapper->DrawEditState(dc);
     }
     EndPaint(m_hWnd, &ps);
 }
@@ -746,8 +749,6 @@ void CQDXPageView::OnObjectCreated(IAtnObject* aObject)
     aObject->Release();
     if (record == nullptr)
         return;
-    QDXRect bounds{};
-    record->GetRect(&bounds);
     const QDXAnnotMapping& m = m_mapping;
     record->Transform(m.pixelsPerMmX, m.pixelsPerMmY, m.originX, m.originY, m.unitsPerPixelX, m.unitsPerPixelY);
     if (m_pAnnotTarget == nullptr) {
@@ -759,11 +760,9 @@ void CQDXPageView::OnObjectCreated(IAtnObject* aObject)
     add.object = record;
     m_pAnnotTarget->OnCmdMessage(&add);
     // The canvas takes the new mark in at once, not at the next page change.
+    // A text mark knows its bounds only once drawn: the whole view is painted again.
     m_bRedraw = 1;
-    if (m_hWnd != nullptr) {
-        const RECT r{bounds.left, bounds.top, bounds.right, bounds.bottom};
-        InvalidateRect(m_hWnd, &r, FALSE);
-    }
+    Invalidate(FALSE);
 }
 
 void CQDXPageView::OnEraseRequest(POINT* aPoint, int aKind)
