@@ -631,6 +631,7 @@ int CMPSession::Play()
     m_status = STATUS_PAUSED;
     m_pausedByOwner = 0;
     m_keyFrameSeen = 0;
+    ForgetStamps();
     KW_INFO_TRACE("MediaPlayer::CMPSession::Play(), Out NotFileOwner.");
     return 1;
 }
@@ -710,6 +711,7 @@ void CMPSession::Stop(int aIsFileOwner)
         CloseRenderWithReset();
         m_keyFrameSeen = 0;
         m_bufferedAudio = 0;
+        ForgetStamps();
     }
     KW_INFO_TRACE("MediaPlayer::CMPSession::Stop() Out, IsFileOwner = " << aIsFileOwner);
 }
@@ -865,6 +867,8 @@ void CMPSession::ProcessCtrlPdu(const char* aData, DWORD aLength)
         m_audioFirst = 0;
         m_keyFrameSeen = 0;
         m_bufferedAudio = 0;
+        m_videoOldRun = m_lastVideoStamp >= 0 ? 1 : 0;
+        m_audioOldRun = m_lastAudioStamp >= 0 ? 1 : 0;
         m_status = STATUS_PAUSED;
         break;
     default:
@@ -1164,22 +1168,33 @@ void CMPSession::OnStreamFlush(int aType)
         if (m_audioEncoder != nullptr)
             m_audioEncoder->Discontinuity();
     }
-    // The render is closed and opened again on the window's thread, which may be stopping or closing it meanwhile.
-    if (m_hWnd != nullptr)
+    if (m_hWnd == nullptr)
+        return;
+    // A seek flushes on the window's thread while the reader's pins stand still: the render is opened again at once,
+    // before they give it the new place's first (key) frame. From any other thread the reopen goes to the window's
+    // thread, which may be stopping or closing the render meanwhile.
+    if (::GetWindowThreadProcessId(m_hWnd, nullptr) == ::GetCurrentThreadId())
+        ReopenRender();
+    else
         ::PostMessageW(m_hWnd, kMPFlushMessage, static_cast<WPARAM>(aType), 0);
 }
 
 LRESULT CMPSession::OnFlushMessage(UINT, WPARAM, LPARAM, BOOL&)
 {
+    ReopenRender();
+    return 0;
+}
+
+void CMPSession::ReopenRender()
+{
     // A stop may have come first: nothing is open to reopen then.
     if (m_status != STATUS_RUNNING && m_status != STATUS_PAUSED)
-        return 0;
+        return;
     CloseRender();
     OpenRender();
     ApplyVolume();
     if (m_status == STATUS_RUNNING && m_render != nullptr)
         m_render->Run();
-    return 0;
 }
 
 void CMPSession::ProcessVideoPdu(const char* aData, DWORD aLength)
@@ -1213,6 +1228,11 @@ void CMPSession::ProcessVideoPdu(const char* aData, DWORD aLength)
         KW_INFO_TRACE("MediaPlayer::CMPSession::ProcessVideoPdu(), Status Error.");
         return;
     }
+    if (FromBeforeSeek(pdu.m_timestamp, m_lastVideoStamp, m_videoOldRun)) {
+        KW_INFO_TRACE(
+            "MediaPlayer::CMPSession::ProcessVideoPdu(), Frame From Before The Seek Dropped, Seq = " << pdu.m_sequence);
+        return;
+    }
     if (!m_keyFrameSeen) {
         if (!pdu.m_key) {
             KW_INFO_TRACE("MediaPlayer::CMPSession::ProcessVideoPdu(), Wait For Key Frame");
@@ -1244,6 +1264,11 @@ void CMPSession::ProcessAudioPdu(const char* aData, DWORD aLength)
         KW_INFO_TRACE("MediaPlayer::CMPSession::ProcessAudioPdu(), Status Error.");
         return;
     }
+    if (FromBeforeSeek(pdu.m_timestamp, m_lastAudioStamp, m_audioOldRun)) {
+        KW_INFO_TRACE(
+            "MediaPlayer::CMPSession::ProcessAudioPdu(), Frame From Before The Seek Dropped, Seq = " << pdu.m_sequence);
+        return;
+    }
     if (!m_audioFirst) {
         KW_INFO_TRACE("MediaPlayer::CMPSession::ProcessAudioPdu(), Get First Audio Frame");
         m_audioBase = pdu.m_timestamp;
@@ -1265,6 +1290,25 @@ void CMPSession::ProcessAudioPdu(const char* aData, DWORD aLength)
         m_status = STATUS_RUNNING;
         m_ctrl.SetPlayLook(STATUS_RUNNING);
     }
+}
+
+// The owner's time stamps start again from 0 at a seek: a unit that still goes on from the last one is from before
+// it, and the first that goes back is the new place's.
+bool CMPSession::FromBeforeSeek(LONGLONG aStamp, LONGLONG& aLast, int& aOldRun)
+{
+    const bool old = aOldRun && aStamp > aLast;
+    if (!old)
+        aOldRun = 0;
+    aLast = aStamp;
+    return old;
+}
+
+void CMPSession::ForgetStamps()
+{
+    m_lastVideoStamp = -1;
+    m_lastAudioStamp = -1;
+    m_videoOldRun = 0;
+    m_audioOldRun = 0;
 }
 
 void CMPSession::ProcessShareFilePdu(const char* aData, DWORD aLength)

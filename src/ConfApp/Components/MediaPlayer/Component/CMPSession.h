@@ -283,6 +283,9 @@ private:
     LRESULT OnNotify(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnTimerMessage(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnFlushMessage(UINT, WPARAM, LPARAM, BOOL&);
+    void ReopenRender();
+    bool FromBeforeSeek(LONGLONG aStamp, LONGLONG& aLast, int& aOldRun);
+    void ForgetStamps();
 
     int CreateChannel();
     void DestroyChannel();
@@ -363,6 +366,12 @@ private:
     int m_keyFrameSeen = 0;
     int m_videoFirst = 0;
     int m_audioFirst = 0;
+    // The viewer's last time stamp of each stream (-1: none yet), and whether units that still go on from it after a
+    // seek are dropped: the control unit travels ahead of the data and may overtake units sent before it.
+    LONGLONG m_lastVideoStamp = -1;
+    LONGLONG m_lastAudioStamp = -1;
+    int m_videoOldRun = 0;
+    int m_audioOldRun = 0;
     // The viewer's frame under assembly.
     std::unique_ptr<char[]> m_reassembly;
     DWORD m_assemblySequence = 0xFFFFFFFFu;

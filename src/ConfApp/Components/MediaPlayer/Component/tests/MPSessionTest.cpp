@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <thread>
+
+#include "KwPlatformTestPump.h"
 
 #include "KwTestLogProbe.h"
 #include "MPTestKit.h"
@@ -141,6 +144,50 @@ TEST_F(CMPComponentTest, TheOwnerStreamsOnlyOnceItsChannelComesBack)
     EXPECT_EQ(m_render->m_calls.back(), "Close");
 }
 
+// The reader's graph flushes on the seeking thread and its pins then go on at once with the new place's key frame:
+// the owner's render must be open again by then, or it loses that frame and shows nothing until the next one.
+TEST_F(CMPComponentTest, ASeekReopensTheOwnersRenderBeforeTheNewPlacesFirstFrame)
+{
+    Enrol();
+    ASSERT_EQ(m_session->Play(u"C:\\media\\clip.flv"), 1);
+    CQuenChannel back = m_client.m_channels[0].m_Channel;
+    back.SetOwnerId(CQuenSID(kOwnSid));
+    back.SetChannelId(CQuenSID(kChannelA));
+    Announce(back);
+    ASSERT_EQ(m_session->Status(), STATUS_RUNNING);
+
+    std::string picture(320 * 240 * 3, '\x40');
+    StreamSample sample{kStreamSampleVideo,
+                        reinterpret_cast<const BYTE*>(picture.data()),
+                        static_cast<int32_t>(picture.size()),
+                        0,
+                        320,
+                        240,
+                        24,
+                        0,
+                        0,
+                        0};
+    m_reader->m_onSeek = [&] {
+        m_reader->m_sink->OnStreamFlush(kStreamSampleVideo);
+        m_reader->m_sink->OnStreamFlush(kStreamSampleAudio);
+        m_reader->m_sink->OnSample(&sample);
+    };
+    m_render->m_calls.clear();
+    ASSERT_EQ(m_session->Seek(0.5), 1);
+    KwPlatformPumpFor(50);
+    EXPECT_EQ(m_render->m_calls, (std::vector<std::string>{"Close", "Open 1 320x240 1", "Run"}));
+    ASSERT_EQ(m_render->m_videoFrames.size(), 1u) << "the new place's first frame";
+    EXPECT_EQ(m_render->m_videoFrames[0].m_time, 0);
+
+    // A flush from another thread is left to the window's thread.
+    m_render->m_calls.clear();
+    std::thread([&] { m_reader->m_sink->OnStreamFlush(kStreamSampleAudio); }).join();
+    EXPECT_TRUE(m_render->m_calls.empty());
+    KwPlatformPumpFor(50);
+    EXPECT_EQ(m_render->m_calls, (std::vector<std::string>{"Close", "Open 1 320x240 1", "Run"}));
+    m_session->Stop(1);
+}
+
 TEST_F(CMPComponentTest, AFailedStartLeavesNothingOpen)
 {
     Enrol();
@@ -191,9 +238,9 @@ TEST_F(CMPComponentTest, AViewerStartsOnTenSoundUnitsAndFollowsTheOwner)
         Receive(Ctrl(step.m_command));
         EXPECT_EQ(m_session->Status(), step.m_status) << step.m_command;
     }
-    // After the seek the bases start again.
+    // After the seek the owner's times and the bases start again.
     for (DWORD i = 0; i < 10; ++i)
-        Receive(Audio(20 + i, 9000000 + i * 400000));
+        Receive(Audio(20 + i, i * 400000));
     EXPECT_EQ(m_session->Status(), STATUS_RUNNING);
     EXPECT_EQ(m_render->m_audioFrames.front().m_time, 0);
 
@@ -207,6 +254,48 @@ TEST_F(CMPComponentTest, AViewerStartsOnTenSoundUnitsAndFollowsTheOwner)
     EXPECT_EQ(m_client.m_channels.back().m_UpdateType, 4);
     Receive(Ctrl(kMPCommandPlay));
     EXPECT_EQ(m_session->Status(), STATUS_NONE);
+}
+
+// The seek's control unit travels ahead of the data: units the owner sent before it may still come after it. They
+// go on from the times before the seek; the new place's start again from 0.
+TEST_F(CMPComponentTest, AfterASeekAViewerDropsTheUnitsFromBeforeIt)
+{
+    Enrol(kOwnSid, 0, 0);
+    Announce(Channel(kOwnerA, kChannelA, 7, 1000));
+    Receive(Ctrl(kMPCommandPlay));
+    for (DWORD i = 0; i < 10; ++i)
+        Receive(Audio(i, 1000000 + i * 400000));
+    Receive(Video(0, 4600000, 0, true, true, "before", 6));
+    ASSERT_EQ(m_session->Status(), STATUS_RUNNING);
+
+    Receive(Ctrl(kMPCommandSeek));
+    Receive(Audio(10, 5000000));
+    Receive(Video(1, 5000000, 0, true, true, "stale", 5));
+    Receive(Audio(11, 5400000));
+    for (DWORD i = 0; i < 10; ++i)
+        Receive(Audio(12 + i, i * 400000));
+    Receive(Video(2, 0, 0, true, true, "new", 3));
+    Receive(Video(3, 400000, 0, true, false, "next", 4));
+    EXPECT_EQ(m_session->Status(), STATUS_RUNNING);
+    ASSERT_EQ(m_render->m_audioFrames.size(), 10u);
+    EXPECT_EQ(m_render->m_audioFrames.front().m_time, 0);
+    EXPECT_EQ(m_render->m_audioFrames.back().m_time, 9 * 400000);
+    ASSERT_EQ(m_render->m_videoFrames.size(), 2u);
+    EXPECT_EQ(m_render->m_videoFrames[0].m_bytes, "new");
+    EXPECT_EQ(m_render->m_videoFrames[1].m_time, 400000);
+
+    // A seek before anything came drops nothing; neither does a second one that meets no old unit.
+    Receive(Ctrl(kMPCommandSeek));
+    Receive(Audio(22, 0));
+    Receive(Ctrl(kMPCommandSeek));
+    Receive(Audio(23, 0));
+    Receive(Audio(24, 400000));
+    EXPECT_EQ(m_render->m_audioFrames.size(), 2u);
+    m_session->Stop(0);
+    Announce(Channel(kOwnerA, kChannelA, 7, 1000));
+    Receive(Ctrl(kMPCommandSeek));
+    Receive(Audio(25, 7000000));
+    EXPECT_EQ(m_render->m_audioFrames.size(), 1u);
 }
 
 TEST_F(CMPComponentTest, AVideoOnlyViewerRunsOnPlayAndWaitsAfterASeek)

@@ -4,6 +4,7 @@
 // real ones.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,7 +34,13 @@ public:
     bool Run() override { return Call("Run", m_runResult); }
     bool Pause() override { return Call("Pause", true); }
     bool Stop() override { return Call("Stop", m_stopResult); }
-    bool SeekTo(int aMs) override { return Call("SeekTo " + std::to_string(aMs), true); }
+    bool SeekTo(int aMs) override
+    {
+        Call("SeekTo " + std::to_string(aMs), true);
+        if (m_onSeek)
+            m_onSeek();
+        return true;
+    }
     bool CloseFile() override { return Call("CloseFile", true); }
 
     bool Call(const std::string& aName, bool aResult)
@@ -47,6 +54,8 @@ public:
     bool m_runResult = true;
     bool m_stopResult = true;
     std::vector<std::string> m_calls;
+    IStreamReaderSink* m_sink = nullptr;
+    std::function<void()> m_onSeek; // what the reader's graph does while it seeks
 };
 
 class CMPFakeRender : public IRender
@@ -179,7 +188,11 @@ public:
     void SetUp() override
     {
         MPSetMediaFactoriesForTesting(
-            [](IStreamReaderSink*) -> IStreamReader* { return LastReader() = new CMPFakeReader; },
+            [](IStreamReaderSink* aSink) -> IStreamReader* {
+                LastReader() = new CMPFakeReader;
+                LastReader()->m_sink = aSink;
+                return LastReader();
+            },
             []() -> IRender* { return LastRender() = new CMPFakeRender; });
         m_folder = KwTestMakeTempDir("kwmpcomp");
         m_session = std::make_unique<CMPSession>();
