@@ -68,8 +68,9 @@ void BM_TwoProcessPlay(benchmark::State& state)
         owner.Act("wait 200");
         owner.Act("pick " + clip);
         owner.Act("click 6409");
-        // 30 s of pictures at 25 a second on the viewer's side.
-        viewer.WaitFor([&] { return viewer.Count(1) >= 750; }, 2500);
+        // 30 s of pictures at 25 a second on the viewer's side; the owner's lines are read meanwhile, as a full pipe
+        // would hold its host up.
+        viewer.WaitFor([&] { return owner.Act("wait 0") && viewer.Count(1) >= 750; }, 2500);
         owner.Act("wait 10");
         const std::vector<long long> behind = KwTestPicturesBehind(owner.m_Rendered, viewer.m_Rendered);
         if (behind.empty()) {

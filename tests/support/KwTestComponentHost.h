@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -122,29 +123,54 @@ private:
     }
 };
 
-// How far (ms) the viewer's place in the file stood behind the owner's whenever the viewer presented a picture: the
-// viewer's place is the owner's time stamp of the same picture, the owner's place its last picture by then. Sorted.
+// How far (ms) the viewer's place in the file stood behind the owner's whenever the viewer presented a picture.
+// The owner's pictures fall into runs, one from each start or seek (a picture's time goes back there): within a run
+// the difference of two pictures' times is the difference of their places. The viewer's picture is the owner's
+// showing of it by then (else its first one); the owner's place is its last picture by then. When the owner has
+// already moved on to a later run, the viewer stands behind by the time since the owner left its run; when the
+// viewer shows a later run than the owner, it stands ahead (negative) by the time until the owner gets there. A
+// picture the owner never presented (dropped late) is left out. Sorted.
 inline std::vector<long long> KwTestPicturesBehind(const std::vector<CKwTestRendered>& aOwner,
                                                    const std::vector<CKwTestRendered>& aViewer)
 {
-    std::vector<std::pair<std::string, long long>> start;
-    std::vector<std::pair<long long, long long>> shown; // at, start
+    struct CShown
+    {
+        long long m_at;
+        long long m_start;
+        size_t m_run;
+    };
+    std::vector<CShown> shown;
+    std::vector<long long> runAt; // the owner's first picture of each run
+    std::map<std::string, std::vector<size_t>> bySum; // into shown, in order
     for (const CKwTestRendered& r : aOwner) {
         if (r.m_kind != 1)
             continue;
-        if (std::none_of(start.begin(), start.end(), [&](const auto& s) { return s.first == r.m_sum; }))
-            start.emplace_back(r.m_sum, r.m_start);
-        shown.emplace_back(r.m_at, r.m_start);
+        if (shown.empty() || r.m_start < shown.back().m_start)
+            runAt.push_back(r.m_at);
+        bySum[r.m_sum].push_back(shown.size());
+        shown.push_back({r.m_at, r.m_start, runAt.size() - 1});
     }
     std::vector<long long> behind;
     for (const CKwTestRendered& r : aViewer) {
         if (r.m_kind != 1)
             continue;
-        auto same = std::find_if(start.begin(), start.end(), [&](const auto& s) { return s.first == r.m_sum; });
-        auto last = std::upper_bound(shown.begin(), shown.end(), std::make_pair(r.m_at, 0x7FFFFFFFFFFFFFFFLL));
-        if (same == start.end() || last == shown.begin())
+        const auto same = bySum.find(r.m_sum);
+        const auto last = std::upper_bound(shown.begin(), shown.end(), r.m_at,
+                                           [](long long aAt, const CShown& aShown) { return aAt < aShown.m_at; });
+        if (same == bySum.end() || last == shown.begin())
             continue;
-        behind.push_back(((last - 1)->second - same->second) / 10000);
+        size_t at = same->second.front();
+        for (size_t i : same->second)
+            if (shown[i].m_at <= r.m_at)
+                at = i;
+        const CShown& picture = shown[at];
+        const CShown& owner = *(last - 1);
+        if (picture.m_run == owner.m_run)
+            behind.push_back((owner.m_start - picture.m_start) / 10000);
+        else if (picture.m_run < owner.m_run)
+            behind.push_back(r.m_at - runAt[picture.m_run + 1]);
+        else
+            behind.push_back(r.m_at - runAt[picture.m_run]);
     }
     std::sort(behind.begin(), behind.end());
     return behind;

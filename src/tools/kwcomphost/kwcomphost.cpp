@@ -98,6 +98,14 @@ uint64_t MonotonicNs()
     return static_cast<uint64_t>(now.tv_sec) * 1000000000ull + static_cast<uint64_t>(now.tv_nsec);
 }
 
+// Pumps for aMs and no longer: a pump that runs every ready message first would not come back while a stream keeps
+// the queue full, and the actions (and their answers) would wait for the stream to pause.
+void PumpFor(DWORD aMs)
+{
+    const uint64_t end = MonotonicNs() + static_cast<uint64_t>(aMs) * 1000000ull;
+    KwPlatformPumpUntil([end] { return MonotonicNs() >= end; }, aMs);
+}
+
 std::string Hex(DWORD aValue)
 {
     char text[16];
@@ -529,7 +537,7 @@ public:
         } else if (verb == "wait") {
             DWORD ms = 0;
             in >> ms;
-            KwPlatformPumpFor(ms);
+            PumpFor(ms);
         } else if ((verb == "pass" || verb == "back") && m_pAV != nullptr) {
             DWORD node = 0;
             in >> node;
@@ -792,7 +800,7 @@ int main(int argc, char** argv)
         int ticks = 0;
         bool quit = false;
         while (!quit && !client.m_bLeft) {
-            KwPlatformPumpFor(10);
+            PumpFor(10);
             std::string line;
             while (!quit && actions.Take(line)) {
                 if (line == "quit")
