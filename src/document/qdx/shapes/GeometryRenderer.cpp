@@ -19,6 +19,7 @@
 #include "render/QDXShapePen.h"
 #include "shapes/GeometryTable.h"
 #include "shapes/PathBuilder.h"
+#include "shapes/ShapeShadow.h"
 #include "util/QDXMatrix.h"
 #include "util/QDXTrace.h"
 #include "util/QDXUtil.h"
@@ -39,6 +40,7 @@ struct GeoLine
     QDXLineDesc desc;
     bool visible = false;
     int compound = 0;
+    int pageWidth = 0; // the format's width in page units
 };
 
 GeoFill GeoFillOf(CQDXShape* aShape)
@@ -79,8 +81,25 @@ GeoLine GeoLineOf(HDC aDc, CQDXShape* aShape)
     if ((state.flags & kLineOverride) != 0)
         line.desc.color = RGB(state.lineColor[0], state.lineColor[1], state.lineColor[2]);
     line.desc.width = float(std::max(QDXLogToDevX(aDc, block->width), 1));
+    line.pageWidth = block->width;
     line.compound = block->value2;
     return line;
+}
+
+QDXShadowDesc GeoShadowOf(HDC aDc, CQDXShape* aShape)
+{
+    QDXShadowDesc shadow;
+    CQDXShadowFormat* format = aShape->GetShadowFormat();
+    if (format == nullptr)
+        return shadow;
+    const QDXShadowFormatBlock* block = format->GetHeader();
+    shadow.type = block->type;
+    shadow.transparency = float(std::min<int>(block->transparency, 100)) / 100.0f;
+    shadow.source = block->source;
+    shadow.color = RGB(block->color[0], block->color[1], block->color[2]);
+    const SIZE offset = QDXLogToDevSize(aDc, SIZE{block->offsetX, block->offsetY});
+    shadow.offsetX = float(offset.cx), shadow.offsetY = float(offset.cy);
+    return shadow;
 }
 
 } // namespace
@@ -127,6 +146,7 @@ bool RenderAutoShape(CQDXDocument* aOwner, CQDXDibSection* aCanvas, CQDXShape* a
     const bool flipV = (aShape->GetShapeFlags() & kQDXShapeFlipV) != 0;
     GeoFill fill = GeoFillOf(aShape);
     const GeoLine line = GeoLineOf(dc, aShape);
+    const QDXShadowDesc shadow = GeoShadowOf(dc, aShape);
 
     const int saved = SaveDC(dc);
     SetMapMode(dc, MM_TEXT);
@@ -156,6 +176,13 @@ bool RenderAutoShape(CQDXDocument* aOwner, CQDXDibSection* aCanvas, CQDXShape* a
         return false;
     }
     QDXSetShapeWorldTransform(dc, radians, device[1].x, device[1].y, device[0].x, device[0].y, aShape, false);
+    // The preset shadow gives way to the extra properties' own outer shadow.
+    if (shadow.type > 0 && !aShape->HasPptxPropertyEx()) {
+        QDXRenderShapeShadow(aCanvas, radians, device[0].x, device[0].y, QDXSaturateInt(double(device[0].x) + size.cx),
+                             QDXSaturateInt(double(device[0].y) + size.cy), &fill.desc,
+                             line.visible ? &line.desc : nullptr, line.pageWidth, &shadow, &render);
+        QDXSetShapeWorldTransform(dc, radians, device[1].x, device[1].y, device[0].x, device[0].y, aShape, false);
+    }
 
     const int percent = QDXSaturateInt(double(fill.transparency) * 100);
     if (fill.desc.kind > 0 && fill.transparency <= 0.999f) {
