@@ -1,0 +1,45 @@
+#pragma once
+// The one sharing manager of the process: the work modes (sharing, viewing, neither), the presenter and viewer
+// sides of the screen engine, the sub-conference states, and the comment right given to the others.
+// Threads: the user-interface thread.
+#include "CAsMgrComp.h"
+#include "KwUserHooks.h"
+
+class CAsMgr : public CAsMgrComp
+{
+public:
+    CAsMgr();
+    ~CAsMgr() override;
+
+    void LaunchAppShare(DWORD aArgument);
+    void StopAppShare();
+    void ChangeWorkMode(int aMode) override;
+    void ChangeSubState(int aState);
+    void Suspend();
+    void Resume();
+    void BeginShare(int aNotify);
+    void PauseShare();
+    void StopShare(int aNotify);
+    void BeginBrowse();
+    void StopBrowse();
+    void Grant(int aClear);
+    // The engine's viewer for the view window, null before viewing.
+    void SetViewWindow(HWND aWindow) { m_hViewWindow = aWindow; }
+    // The low-level keyboard hook: Escape released anywhere ends remote control. It looks at no other key and
+    // logs none.
+    void InstallHook();
+    void RemoveHook();
+    bool IsHookInstalled() const { return m_hHook != nullptr; }
+
+protected:
+    void OnStartAnswer(const CQuenSID& aSource, BYTE aState) override;
+
+private:
+    // The capture set up by share type; aPosition names the caller in the failure lines.
+    void SetUpCapture(IVideoEngineShare* aEngine, const char* aPosition);
+
+    static LRESULT CALLBACK HookProc(int aCode, WPARAM aWParam, LPARAM aLParam);
+
+    HWND m_hViewWindow = nullptr;
+    HHOOK m_hHook = nullptr;
+};

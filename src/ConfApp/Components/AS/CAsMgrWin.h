@@ -1,0 +1,76 @@
+#pragma once
+// The manager's layer of windows, notifications and remote control. The component has no windows of its own yet:
+// the notification dialog is its type and open flag, answered through AnswerNotify as its buttons would; the
+// viewer's input pipe and the presenter's replay are here.
+// Threads: the user-interface thread.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CAsDataPipe.h"
+#include "CAsInputReplay.h"
+#include "CAsMgrBase.h"
+
+// Notification dialog types.
+constexpr int AS_NOTIFY_BUSY = 1; // the other side is busy or refused
+constexpr int AS_NOTIFY_OFFERING = 2; // the presenter waits for the viewer's answer
+constexpr int AS_NOTIFY_OFFERED = 3; // the viewer is offered control
+constexpr int AS_NOTIFY_REQUESTING = 5; // the viewer waits for the presenter's answer
+constexpr int AS_NOTIFY_REQUESTED = 6; // the presenter is asked for control
+
+class CAsMgrWin : public CAsMgrBase
+{
+public:
+    CAsMgrWin();
+    ~CAsMgrWin() override;
+
+    // Comments received while no window shows them, replayed when the viewer is built.
+    const std::vector<std::string>& GetPendingComments() const { return m_PendingComments; }
+    int GetNotifyType() const { return m_bNotifyOpen ? m_nNotifyType : 0; }
+    bool IsControlActive() const { return m_nCtrlState != AS_CTRL_NONE; }
+    bool IsControlPaused() const { return m_bCtrlPaused; }
+
+    // The dialog's OK (true) or Cancel (false).
+    void AnswerNotify(bool aOk);
+    void OfferControl(const CQuenSID& aViewer);
+    void RequestControl();
+    void AnswerOffer(int aAccept);
+    void AnswerRequest(int aAccept);
+    void CancelOffer();
+    void CancelRequest();
+    void SendBusy(const CQuenSID& aTo);
+    void AskBringToFront();
+    // Ends control here and tells the partner.
+    void StopControl();
+    void BeginCtrl();
+    void EndCtrl();
+    void PauseCtrl(int aPause);
+    // The viewer's pipe, running while control is active in BROWSE.
+    CAsDataPipe& Pipe() { return m_Pipe; }
+    CAsInputReplay& Replay() { return *m_pReplay; }
+    // The partner's name as a terminated UTF-16 text held as bytes.
+    CKwString GetPartnerName() const;
+
+protected:
+    virtual void InitializeWin();
+    virtual void DestroyWin();
+    virtual void NotifyShow(int aType);
+    virtual void NotifyClose();
+    virtual void RefreshButtons() {}
+    virtual void BringSharedAppToFront() {}
+    virtual CKwString UserName(DWORD aId) const = 0;
+    // Units of input records, clipboard text and comments, by their receivers.
+    virtual void ProcCtrlData(const CQuenSID& aSource, const CAsUnit& aUnit);
+    virtual void ProcKeybMouseData(const CQuenSID& aSource, const CAsUnit& aUnit);
+    virtual void ProcClipboardData(const CQuenSID& aSource, const CAsUnit& aUnit);
+    virtual void ProcCommentData(const CQuenSID& aSource, const std::string& aUnit);
+    // A control unit with a fresh (true) or the last sequence number: the session's result.
+    int SendControl(const CQuenSID& aTo, BYTE aSubtype, DWORD aFlag, bool aFresh);
+
+    bool m_bNotifyOpen = false;
+    int m_nNotifyType = 0;
+    bool m_bCtrlPaused = false;
+    std::vector<std::string> m_PendingComments;
+    CAsDataPipe m_Pipe{*this};
+    std::unique_ptr<CAsInputReplay> m_pReplay;
+};
