@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "CMPQualityDlg.h"
 #include "CMPSession.h"
 #include "KwControls.h"
 #include "KwGdiDraw.h"
@@ -297,6 +298,12 @@ LRESULT CMPCtrlWnd::OnCommand(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
     case kMPCommandQualityFast:
         m_session->SetEncodeQuality(2, 1);
         break;
+    case kMPCommandQualityCustom: {
+        CMPQualityDlg dialog(m_session->SizeIndex(), m_session->BitrateIndex());
+        if (dialog.DoModal(::GetActiveWindow()) == IDOK)
+            m_session->SetEncodeQuality(dialog.SizeIndex(), dialog.RateIndex());
+        break;
+    }
     case kMPCtrlPlaylist:
         m_listShown = !m_listShown;
         m_session->RefreshLayout();

@@ -6,12 +6,14 @@
 
 #include "CMPCtrlWnd.h"
 #include "KwPlatformLocale.h"
+#include "KwControlsStandard.h"
 #include "KwControlsTrackBar.h"
 #include "KwPlatformFiles.h"
 #include "KwTestLogProbe.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestWindowGolden.h"
 #include "KwControlsListView.h"
+#include "KwUserDialogs.h"
 #include "KwUserInput.h"
 #include "KwUserMenus.h"
 #include "KwUserPickers.h"
@@ -228,6 +230,96 @@ TEST_F(MPCtrlWndTest, TheQualityMenuChecksThePresetInUseAndSetsTheOneChosen)
         EXPECT_EQ(m_session->SizeIndex(), c.m_newSize);
         EXPECT_EQ(m_session->BitrateIndex(), c.m_newRate);
     }
+}
+
+// The custom choice: the dialog shows the current pair, OK takes what the lists then show, Cancel keeps the quality.
+TEST_F(MPCtrlWndTest, TheQualityDialogShowsThePairInUseAndOkSetsTheChosenOne)
+{
+    Enrol();
+    m_session->SetEncodeQuality(7, 4);
+    struct Case
+    {
+        int m_button;
+        int m_size; // chosen in the dialog
+        int m_rate;
+        int m_newSize;
+        int m_newRate;
+    };
+    for (const Case& c : {Case{IDCANCEL, 1, 1, 7, 4}, Case{IDOK, 3, 8, 3, 8}, Case{IDOK, 0, 0, 0, 0}}) {
+        SCOPED_TRACE(c.m_button);
+        const int size = m_session->SizeIndex();
+        const int rate = m_session->BitrateIndex();
+        int shownSize = -1;
+        int shownRate = -1;
+        int sizes = 0;
+        std::u16string last;
+        KwPlatformDialogSteps steps;
+        steps.m_Ready = [&] {
+            HWND dialog = KwPlatformModalDialog();
+            if (dialog == nullptr)
+                return false;
+            shownSize = static_cast<int>(::SendDlgItemMessageW(dialog, 6528, CB_GETCURSEL, 0, 0));
+            shownRate = static_cast<int>(::SendDlgItemMessageW(dialog, 6529, CB_GETCURSEL, 0, 0));
+            sizes = static_cast<int>(::SendDlgItemMessageW(dialog, 6528, CB_GETCOUNT, 0, 0));
+            WCHAR text[64] = {};
+            ::SendDlgItemMessageW(dialog, 6528, CB_GETLBTEXT, 7, reinterpret_cast<LPARAM>(text));
+            last = text;
+            ::SendDlgItemMessageW(dialog, 6528, CB_SETCURSEL, static_cast<WPARAM>(c.m_size), 0);
+            ::SendDlgItemMessageW(dialog, 6529, CB_SETCURSEL, static_cast<WPARAM>(c.m_rate), 0);
+            return true;
+        };
+        steps.m_Button = c.m_button;
+        KwPlatformDialogPushSteps(steps);
+        KwPlatformMenuPushCommand(6526);
+        Click(kMPCtrlQuality);
+        KwPlatformPumpFor(0);
+        EXPECT_EQ(KwPlatformDialogPendingSteps(), 0u);
+        EXPECT_EQ(shownSize, size);
+        EXPECT_EQ(shownRate, rate);
+        EXPECT_EQ(sizes, 8);
+        EXPECT_EQ(last, MPLoadString(6530));
+        EXPECT_EQ(m_session->SizeIndex(), c.m_newSize);
+        EXPECT_EQ(m_session->BitrateIndex(), c.m_newRate);
+    }
+}
+
+TEST_F(MPCtrlWndTest, TheQualityDialogLooksAsDesigned)
+{
+    Enrol();
+    m_session->SetEncodeQuality(3, 2);
+    ::ShowWindow(m_parent, SW_SHOW);
+    ::testing::AssertionResult same = ::testing::AssertionFailure() << "not shown";
+    RECT ok{};
+    RECT cancel{};
+    RECT client{};
+    KwPlatformDialogSteps steps;
+    steps.m_Ready = [&] {
+        HWND dialog = KwPlatformModalDialog();
+        if (dialog == nullptr)
+            return false;
+        ::GetClientRect(dialog, &client);
+        for (auto [id, rect] : {std::pair<int, RECT*>{IDOK, &ok}, {IDCANCEL, &cancel}}) {
+            ::GetWindowRect(::GetDlgItem(dialog, id), rect);
+            ::MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(rect), 2);
+        }
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        same = KwTestWindowMatchesGolden(dialog, "quality-dialog");
+        return true;
+    };
+    steps.m_Button = IDCANCEL;
+    KwPlatformDialogPushSteps(steps);
+    KwPlatformMenuPushCommand(6526);
+    Click(kMPCtrlQuality);
+    KwPlatformPumpFor(0);
+    EXPECT_TRUE(same);
+    const int w = client.right;
+    const int h = client.bottom;
+    EXPECT_EQ(ok.left, w / 2 - 65);
+    EXPECT_EQ(ok.right, w / 2 - 10);
+    EXPECT_EQ(cancel.left, w / 2 + 10);
+    EXPECT_EQ(cancel.right, w / 2 + 65);
+    EXPECT_EQ(ok.top, h - 40);
+    EXPECT_EQ(cancel.bottom, h - 20);
 }
 
 TEST_F(MPCtrlWndTest, TheVideoAreaAndThePlaylistTakeKeysClicksAndTheirMenus)
