@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <string>
 
+#include "KwUserWindows.h"
+
 #include "engine/QDXDocList.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXDocumentHeader.h"
@@ -11,6 +13,8 @@
 #include "engine/QDXEngines.h"
 #include "util/QDXTempPath.h"
 #include "util/QDXTrace.h"
+#include "viewer/MasterFrame.h"
+#include "viewer/QDXPageView.h"
 
 CQDXApp::CQDXApp(HWND aParent, int aMode)
     : m_nMode(aMode), m_hOwner(aParent), m_pDocList(new CQDXDocList), m_pRemoteView(new CQDXRemoteView(this))
@@ -21,15 +25,32 @@ CQDXApp::CQDXApp(HWND aParent, int aMode)
         QDXStampSessionTemp();
         QDXPptZlibUtil::CreateQDXTempPath(1);
     }
+    if (aMode >= 1 && aMode <= 3) {
+        m_pPageView = new CQDXPageView;
+        m_pPageView->SetEngine(this);
+        m_pFrame = new CMasterFrame(this, aMode == 1 ? -1 : 1);
+        m_pFrame->SetPageView(m_pPageView);
+        m_pFrame->Create(aParent);
+        m_pPageView->SetFrame(m_pFrame);
+    }
     m_nReady = 1;
+}
+
+ULONG_PTR CQDXApp::GetMainWindow()
+{
+    return m_pFrame != nullptr ? ULONG_PTR(m_pFrame->GetHWND()) : 0;
 }
 
 CQDXApp::~CQDXApp()
 {
     delete m_pDocList;
     m_pDocList = nullptr;
+    delete m_pFrame;
+    m_pFrame = nullptr;
     delete m_pRemoteView;
     m_pRemoteView = nullptr;
+    delete m_pPageView;
+    m_pPageView = nullptr;
     if (QDXEngines::CurrentEngine() == this) {
         QDXEngines::SetCurrentEngine(nullptr);
         QDXPptZlibUtil::RemoveQDXTempPath(1);
@@ -45,9 +66,12 @@ int CQDXApp::SetOption(int aType, int aReserved, ULONG_PTR aValue)
         break;
     case QDX_API_OPTION_TYPE_PARENTWND_SIZE: {
         const int32_t* rect = reinterpret_cast<const int32_t*>(aValue);
-        if (rect != nullptr)
+        if (rect != nullptr) {
             QDXTrace("CQDXApp::SetOption.QDX_API_OPTION_TYPE_PARENTWND_SIZE:%ld,%ld,%ld,%ld", long(rect[0]),
                      long(rect[1]), long(rect[2]), long(rect[3]));
+            if (m_pFrame != nullptr && m_pFrame->GetHWND() != nullptr)
+                MoveWindow(m_pFrame->GetHWND(), rect[0], rect[1], rect[2] - rect[0], rect[3] - rect[1], TRUE);
+        }
         break;
     }
     case QDX_API_OPTION_TYPE_STOPIMPORT:
@@ -103,6 +127,8 @@ int CQDXApp::Command(int aType, int aSize, void* aArgs)
         NewBlankDocument();
         return 0;
     case QDX_API_COMMAND_TYPE_CLOSEDOC:
+        if (m_pActiveDocument != nullptr && m_pFrame != nullptr)
+            m_pFrame->SendDocClose(m_pDocList->FindId(m_pActiveDocument));
         if (m_pActiveDocument != nullptr) {
             CQDXDocument* document = m_pActiveDocument;
             int id = m_pDocList->FindId(document);
@@ -203,6 +229,8 @@ int CQDXApp::Load(int aId, const char* aPath)
 void CQDXApp::OnCmdMessage(CQDXCmdBase* aCmd)
 {
     QDXTrace("CQDXApp::OnCmdMessage");
+    if (m_pFrame != nullptr)
+        m_pFrame->OnCmdMessage(aCmd);
     HandleCmdMessage(aCmd);
 }
 
@@ -237,8 +265,14 @@ CQDXDocument* CQDXApp::FindDocument(int aId)
 
 void CQDXApp::AttachDocument(CQDXDocument* aDocument)
 {
-    if (aDocument != nullptr && m_pRemoteView != nullptr)
+    if (aDocument == nullptr)
+        return;
+    if (m_pRemoteView != nullptr)
         aDocument->AttachView(m_pRemoteView);
+    if (m_pPageView != nullptr) {
+        aDocument->AttachView(m_pPageView);
+        m_pPageView->AttachDocument(aDocument);
+    }
 }
 
 void CQDXApp::DetachDocument(CQDXDocument* aDocument)
@@ -247,4 +281,9 @@ void CQDXApp::DetachDocument(CQDXDocument* aDocument)
         return;
     aDocument->DetachView(m_pRemoteView);
     m_pRemoteView->DetachDocument(aDocument);
+    if (m_pPageView != nullptr) {
+        aDocument->DetachView(m_pPageView);
+        m_pPageView->DetachDocument(aDocument);
+        m_pPageView->ForgetAnnotationTarget(aDocument);
+    }
 }

@@ -4,8 +4,10 @@
 #include "QDXProvider.h"
 #include "engine/QDXCmdBase.h"
 
+class CMasterFrame;
 class CQDXDocList;
 class CQDXDocument;
+class CQDXPageView;
 class CQDXRemoteView;
 
 // A remote peer may make at most this many documents in one engine.
@@ -20,7 +22,8 @@ public:
     int SetOption(int aType, int aReserved, ULONG_PTR aValue) override;
     int SetSink(IQDXProviderSink* aSink) override;
     int Command(int aType, int aSize, void* aArgs) override;
-    ULONG_PTR GetMainWindow() override { return 0; }
+    // The master frame's window; 0 without a frame (mode 0) or when it could not be made.
+    ULONG_PTR GetMainWindow() override;
     int PduProcess(int aFlag, int aLength, const void* aData) override;
 
     void OnCmdMessage(CQDXCmdBase* aCmd) override;
@@ -36,6 +39,8 @@ public:
     void SetStopImport(BYTE aStop) { m_bStopImport = aStop; }
     BYTE GetCanControl() const { return m_bCanControl; }
     CQDXRemoteView* GetRemoteView() const { return m_pRemoteView; }
+    CQDXPageView* GetPageView() const { return m_pPageView; }
+    CMasterFrame* GetFrame() const { return m_pFrame; }
     CQDXDocument* GetCurrentDocument() const { return m_pActiveDocument; }
     CQDXDocList* GetDocList() const { return m_pDocList; }
     int GetReadyFlag() const { return m_nReady; }
@@ -52,6 +57,8 @@ private:
     IQDXProviderSink* m_pSink = nullptr;
     CQDXDocList* m_pDocList;
     CQDXRemoteView* m_pRemoteView;
+    CQDXPageView* m_pPageView = nullptr;
+    CMasterFrame* m_pFrame = nullptr;
     CQDXDocument* m_pActiveDocument = nullptr;
     BYTE m_bStopImport = 0;
     int m_nReady = 0;

@@ -616,7 +616,9 @@ void CQDXPageView::HandleCmdMessage(CQDXCmdBase* aCmd)
     default:
         break;
     }
-    if (aCmd->handled == 0 && m_pEngine != nullptr)
+    // A close goes on to the engine through the document's own handling once its views are done: the engine
+    // deletes the document, which must not happen while the document is still handing the command to its views.
+    if (aCmd->handled == 0 && m_pEngine != nullptr && aCmd->code != CMD_DOC_CLOSE)
         m_pEngine->OnCmdMessage(aCmd);
 }
 

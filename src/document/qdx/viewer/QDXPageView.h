@@ -85,6 +85,12 @@ public:
     UINT_PTR GetTimerId() const { return m_nTimer; }
     HDC GetCanvasDC() const { return m_hDC; }
     CQDXDocument* GetAnnotationTarget() const { return m_pAnnotTarget; }
+    // The document is going away: it receives no more annotations.
+    void ForgetAnnotationTarget(CQDXDocument* aDocument)
+    {
+        if (m_pAnnotTarget == aDocument)
+            m_pAnnotTarget = nullptr;
+    }
 
 private:
     static LRESULT CALLBACK WindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam);
