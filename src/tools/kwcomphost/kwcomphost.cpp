@@ -26,7 +26,8 @@
 // cancelled), "png FILE [SEL]" (the window, the host window without one, as a PNG), "snap FILE SEL" (the window's
 // client area as the screen shows it, a binary PPM), "log TEXT" (waits for a log line holding the text, since the
 // start), "wait MS", "pass NODE", "back NODE" (the microphone passed to the node and taken back), "view USER
-// CHANNEL" (a user's camera channel shown), "quit".
+// CHANNEL" (a user's camera channel shown), "share" and "unshare" (the application sharing component asked to
+// share and to stop), "picture FILE" (the screen engine's received picture as a PNG), "quit".
 // Lines: "JOINED node=<id>", "START <ns>" when the component is made, "ATTACHED", "NOTIFY kind=<n>", "RENDER
 // kind=<1|2> start=<100 ns> bytes=<n> sum=<hex> at=<ms>" for every picture and sound block a default renderer
 // presents, "READY user=<id> state=<n> result=<n>", "STATUS user=<id> status=<hex>", "CAMERA kind=<n> owner=<id>
@@ -36,11 +37,13 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <deque>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -51,10 +54,12 @@
 #include "ComponentFeatures.h"
 #include "Conference.h"
 #include "IConference.h"
+#include "IVideoEngine.h"
 #include "KwCompHostDevices.h"
 #include "KwControls.h"
 #include "KwControlsTrackBar.h"
 #include "KwDshowGraph.h"
+#include "KwGdiPng.h"
 #include "KwGdiDraw.h"
 #include "KwLog.h"
 #include "KwPlatformClock.h"
@@ -404,6 +409,9 @@ public:
         void* av = nullptr;
         if (base->QueryInterface(KW_IID_COMPONENT_AV, &av) == 0)
             m_pAV = static_cast<IComponentAV*>(av);
+        void* as = nullptr;
+        if (base->QueryInterface(KW_IID_COMPONENT_AS, &as) == 0)
+            m_pAS = static_cast<IComponentAS*>(as);
         for (const auto& entry : m_Container.m_Roster)
             TellRole(entry.second.GetUserId().GetBuffer(), 0, entry.second.GetRole());
         if (base->Attach(aSession) != 0) {
@@ -427,6 +435,7 @@ public:
         m_Library.m_pDelete(m_nInstance);
         m_nInstance = 0;
         m_pAV = nullptr;
+        m_pAS = nullptr;
     }
 
     // A selector's window; null when there is none.
@@ -544,6 +553,12 @@ public:
             done = node != 0;
             if (done)
                 verb == "pass" ? m_pAV->PassMicro(node) : m_pAV->PassBackMicro(node);
+        } else if ((verb == "share" || verb == "unshare") && m_pAS != nullptr) {
+            done = (verb == "share" ? m_pAS->LaunchAppShare(0) : m_pAS->StopAppShare()) == 0;
+        } else if (verb == "picture") {
+            std::string file;
+            in >> file;
+            done = SavePicture(file);
         } else if (verb == "view" && m_pAV != nullptr) {
             DWORD user = 0;
             DWORD channel = 0;
@@ -570,6 +585,29 @@ private:
     {
         if (Base() != nullptr && aNew != 0 && m_bAllRoles)
             Base()->SetUserRole(aNode, aOld, aNew);
+    }
+
+    // The screen engine's picture (a bottom-up DIB of 32 bits) as a PNG, top row first.
+    static bool SavePicture(const std::string& aFile)
+    {
+        IVideoEngineBrowse* engine = IVideoEngineBrowse::Instance();
+        int32_t width = 0;
+        int32_t height = 0;
+        int32_t bits = 0;
+        if (engine == nullptr || !engine->GetPictureSize(&width, &height, &bits) || bits != 32 || width <= 0 ||
+            height <= 0)
+            return false;
+        const size_t stride = static_cast<size_t>(width) * 4;
+        std::vector<BYTE> dib(stride * static_cast<size_t>(height));
+        DWORD delivered = 0;
+        engine->CopyPicture(dib.data(), static_cast<DWORD>(dib.size()), &delivered);
+        if (delivered != dib.size())
+            return false;
+        std::vector<uint32_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
+        for (int32_t y = 0; y < height; ++y)
+            std::memcpy(&rows[static_cast<size_t>(y) * width], &dib[static_cast<size_t>(height - 1 - y) * stride],
+                        stride);
+        return KwGdiWritePng(aFile, width, height, rows.data(), stride);
     }
 
     // The window's client area as the screen shows it, into a binary PPM.
@@ -601,6 +639,7 @@ private:
     bool m_bAllRoles;
     DWORD_PTR m_nInstance = 0;
     IComponentAV* m_pAV = nullptr;
+    IComponentAS* m_pAS = nullptr;
 };
 
 LRESULT CALLBACK HostWindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
@@ -783,18 +822,19 @@ int main(int argc, char** argv)
             Say("FAILED session");
             return 1;
         }
-        CActions actions;
-        std::thread([&actions] {
+        // The reader outlives this block when the input ends while the process exits: it shares the queue.
+        auto actions = std::make_shared<CActions>();
+        std::thread([actions] {
             char line[4096];
             while (std::fgets(line, sizeof(line), stdin) != nullptr) {
                 std::string text(line);
                 while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
                     text.pop_back();
-                std::lock_guard<std::mutex> guard(actions.m_Lock);
-                actions.m_Lines.push_back(text);
+                std::lock_guard<std::mutex> guard(actions->m_Lock);
+                actions->m_Lines.push_back(text);
             }
-            std::lock_guard<std::mutex> guard(actions.m_Lock);
-            actions.m_bEnded = true;
+            std::lock_guard<std::mutex> guard(actions->m_Lock);
+            actions->m_bEnded = true;
         }).detach();
         const uint64_t started = MonotonicNs();
         int ticks = 0;
@@ -802,15 +842,15 @@ int main(int argc, char** argv)
         while (!quit && !client.m_bLeft) {
             PumpFor(10);
             std::string line;
-            while (!quit && actions.Take(line)) {
+            while (!quit && actions->Take(line)) {
                 if (line == "quit")
                     quit = true;
                 else if (!line.empty() && !client.Act(line))
                     Say("FAILED action " + line);
             }
             {
-                std::lock_guard<std::mutex> guard(actions.m_Lock);
-                quit = quit || (actions.m_bEnded && actions.m_Lines.empty());
+                std::lock_guard<std::mutex> guard(actions->m_Lock);
+                quit = quit || (actions->m_bEnded && actions->m_Lines.empty());
             }
             const int seconds = static_cast<int>((MonotonicNs() - started) / 1000000000ull);
             while (ticks < seconds)
