@@ -122,6 +122,8 @@ void CAsMgr::ChangeWorkMode(int aMode)
         } else {
             KW_INFO_TRACE("AS.Trace 3 ... m_pContainerAS==NULL");
         }
+        // The application chooser has not come yet: sharing begins with its first choice, the whole desktop.
+        BeginShare(1);
     } else if (aMode == AS_MODE_BROWSE) {
         m_bDeferredBrowse = false;
         InitializeWin();

@@ -135,6 +135,10 @@ void CAsMgrWin::BeginCtrl()
     m_nCtrlState = AS_CTRL_ACTIVE;
     if (m_nWorkMode == AS_MODE_BROWSE)
         m_Pipe.Start();
+    if (m_bClipboardSync != 0) {
+        m_pClipboard.reset();
+        m_pClipboard = std::make_unique<CAsClipboardWatcher>(*this);
+    }
     RefreshButtons();
 }
 
@@ -147,6 +151,7 @@ void CAsMgrWin::EndCtrl()
     m_nCtrlState = AS_CTRL_NONE;
     m_Pipe.Stop();
     m_pReplay->Clear();
+    m_pClipboard.reset();
     RefreshButtons();
 }
 
@@ -171,9 +176,12 @@ void CAsMgrWin::ProcCtrlData(const CQuenSID&, const CAsUnit& aUnit)
 
 void CAsMgrWin::ProcKeybMouseData(const CQuenSID&, const CAsUnit&) {}
 
-void CAsMgrWin::ProcClipboardData(const CQuenSID&, const CAsUnit& aUnit)
+void CAsMgrWin::ProcClipboardData(const CQuenSID& aSource, const CAsUnit& aUnit)
 {
-    KW_INFO_TRACE("AS.CAsMgrWin::ProcClipboardData len=" << static_cast<unsigned>(aUnit.m_Bytes.size()));
+    // Only the partner's text, only while control is active; pictures and files are not carried.
+    if (m_pClipboard == nullptr || aSource.GetBuffer() != m_PartnerSid.GetBuffer() || aUnit.m_Format != 1)
+        return;
+    m_pClipboard->Write(aUnit.m_Format, aUnit.m_Bytes);
 }
 
 void CAsMgrWin::ProcCommentData(const CQuenSID&, const std::string& aUnit)

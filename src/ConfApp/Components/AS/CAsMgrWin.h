@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CAsClipboardWatcher.h"
 #include "CAsDataPipe.h"
 #include "CAsInputReplay.h"
 #include "CAsMgrBase.h"
@@ -48,6 +49,8 @@ public:
     // The viewer's pipe, running while control is active in BROWSE.
     CAsDataPipe& Pipe() { return m_Pipe; }
     CAsInputReplay& Replay() { return *m_pReplay; }
+    // The clipboard watcher, while control is active.
+    CAsClipboardWatcher* Clipboard() const { return m_pClipboard.get(); }
     // The partner's name as a terminated UTF-16 text held as bytes.
     CKwString GetPartnerName() const;
 
@@ -73,4 +76,5 @@ protected:
     std::vector<std::string> m_PendingComments;
     CAsDataPipe m_Pipe{*this};
     std::unique_ptr<CAsInputReplay> m_pReplay;
+    std::unique_ptr<CAsClipboardWatcher> m_pClipboard;
 };

@@ -31,7 +31,6 @@ protected:
     {
         aPeer.Receive(kServer, AsTestUnit(AS_UNIT_SHARE, AS_SHARE_GRANTED));
         ASSERT_EQ(AS_MODE_SHARE, aPeer.m_Mgr.GetWorkMode());
-        aPeer.m_Mgr.BeginShare(1);
         aPeer.m_Mgr.PauseShare();
         ASSERT_TRUE(aPeer.m_Mgr.IsSharingOn());
     }
@@ -115,7 +114,6 @@ TEST_F(CAsMgrTest, OnlyTheServerGrantsOrRefusesAStart)
     EXPECT_FALSE(presenter->m_Container.m_Shows.empty());
     EXPECT_EQ(0, presenter->m_Container.m_Shows.back()) << "the conference window hides while sharing";
 
-    presenter->m_Mgr.BeginShare(1);
     presenter->m_Mgr.PauseShare();
     ASSERT_TRUE(presenter->m_Mgr.IsSharingOn());
     CKwTestLogProbe probe;

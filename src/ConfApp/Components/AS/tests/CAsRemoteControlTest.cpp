@@ -74,7 +74,6 @@ protected:
         m_Viewer = std::make_unique<CAsTestPeer>(m_Bus, kRcViewer, m_Roles);
         m_Bus.Pump();
         m_Presenter->Receive(CKwTestSessionBus::kServerID, AsTestUnit(AS_UNIT_SHARE, AS_SHARE_GRANTED));
-        m_Presenter->m_Mgr.BeginShare(1);
         m_Presenter->m_Mgr.PauseShare();
         m_Bus.Pump();
         ASSERT_EQ(AS_MODE_BROWSE, m_Viewer->m_Mgr.GetWorkMode());
