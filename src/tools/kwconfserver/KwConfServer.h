@@ -184,6 +184,8 @@ private:
         CQuenSID sharer;
         CQuenSID sharingChannel;
         std::vector<CQuenSID> sharingMembers;
+        // File transfer: the files offered, by file handle, with their sharers.
+        std::map<DWORD, CQuenSID> offered;
     };
     struct CMeeting
     {
@@ -219,6 +221,8 @@ private:
     // A member left the session: it views no camera any more.
     static void ForgetViewer(CSession& aSession, const CQuenSID& aMember);
     // An application-sharing unit the server itself answers or routes (KwConfServerSessions.cpp): true when done.
+    // A file transfer unit the server keeps track of; true when it answered it itself (not to be relayed).
+    bool HandleFileTransfer(CSession& aSession, const CQuenSID& aFrom, const std::string& aUnit);
     bool HandleSharing(CSession& aSession, CKwConfServerPeer* aPeer, const CQuenSID& aFrom, const CQuenSID& aDst,
                        const std::string& aUnit, CQuenSvrPduBase& aPdu);
     static void ForgetSharing(CSession& aSession, const CQuenSID& aMember);

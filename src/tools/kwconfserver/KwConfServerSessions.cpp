@@ -25,6 +25,7 @@
 #include "QuenSvrUserBindDataChannelRspnPdu.h"
 #include "QuenSvrUserDetachRqstPdu.h"
 #include "UpdateSessRoster.h"
+#include "FTPduAll.h"
 
 namespace {
 
@@ -57,6 +58,12 @@ constexpr DWORD kSharingChannelBase = 0x01630000;
 constexpr uint32_t kShareRequestUnit = 103;
 constexpr uint32_t kShareJoinUnit = 109;
 constexpr uint32_t kShareKeyFrameUnit = 115;
+// Chat and file transfer speak on the same two default channels as document sharing. The server keeps the files
+// offered in a file transfer session (4097) until their sharer withdraws them (4099, reason 3) or leaves, and
+// answers a search-file request (4101) itself: 4102 with 0 while the file is offered, 1 when it is gone.
+constexpr WORD kChatSession = 0x4;
+constexpr WORD kFileSession = 0x8;
+constexpr int kFileWithdrawn = 3;
 
 uint32_t UnitType(const std::string& aUnit)
 {
@@ -286,6 +293,46 @@ bool CKwConfServer::HandleSharing(CSession& aSession, CKwConfServerPeer* aPeer, 
     return false;
 }
 
+bool CKwConfServer::HandleFileTransfer(CSession& aSession, const CQuenSID& aFrom, const std::string& aUnit)
+{
+    CKwMessageBlock block(static_cast<DWORD>(aUnit.size()), aUnit.data(), CKwMessageBlock::DONT_DELETE,
+                          static_cast<DWORD>(aUnit.size()));
+    std::unique_ptr<CFTPdu> pdu(aUnit.empty() ? nullptr : CFTPdu::StreamFrom(block));
+    if (pdu == nullptr)
+        return false;
+    switch (pdu->GetPduType()) {
+    case FT_PDU_SHARE_FILE_REQUEST:
+        aSession.offered[static_cast<const CFTPduShareFileRequest&>(*pdu).GetFileHandle()] = aFrom;
+        return false;
+    case FT_PDU_FILE_STATUS: {
+        const auto& status = static_cast<const CFTPduFileStatus&>(*pdu);
+        auto offer = aSession.offered.find(status.GetFileHandle());
+        // Only its sharer withdraws a file.
+        if (status.GetReason() == kFileWithdrawn && offer != aSession.offered.end() && offer->second == aFrom)
+            aSession.offered.erase(offer);
+        return false;
+    }
+    case FT_PDU_SEARCH_FILE_REQUEST: {
+        const auto& search = static_cast<const CFTPduSearchFileRequest&>(*pdu);
+        const WORD result = aSession.offered.count(search.GetFileHandle()) != 0 ? 0 : 1;
+        CFTPduSearchFileResponse answer(search.GetFileName(), search.GetFileHandle(), search.GetFileType(), result);
+        CKwMessageBlock out(answer.GetStreamLength());
+        CKwByteStream stream(out);
+        answer.StreamTo(stream);
+        CQuenSvrSessApplicationData reply(kServerSID, aFrom, static_cast<DATA_Priority>(1), 2, out);
+        for (CSessMember& m : aSession.members) {
+            if (m.id == aFrom)
+                Send(m.peer, reply);
+        }
+        KW_INFO_TRACE("CKwConfServer::HandleFileTransfer, search for file " << search.GetFileHandle() << " from "
+                                                                            << aFrom << ": " << result);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 void CKwConfServer::LeaveSessions(CKwConfServerPeer* aPeer)
 {
     auto it = m_Meetings.find(aPeer->m_ConfID);
@@ -300,6 +347,8 @@ void CKwConfServer::LeaveSessions(CKwConfServerPeer* aPeer)
         CUpdateSessRoster gone(UPDATE_TYPE_REMOVE, pMember->roster);
         ForgetViewer(s, pMember->id);
         ForgetSharing(s, pMember->id);
+        for (auto offer = s.offered.begin(); offer != s.offered.end();)
+            offer = offer->second == pMember->id ? s.offered.erase(offer) : std::next(offer);
         s.members.erase(s.members.begin() + (pMember - s.members.data()));
         SendToMembers(s, [&](CSessMember& m) {
             CQuenSvrUpdateSessRosterPdu pdu(s.id, m.id, s.key, 1, &gone);
@@ -391,7 +440,8 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 const CQuenSID channel(kVoiceCommandChannelBase + m_dwNextSession);
                 s.own.push_back(CQuenChannel(channel, s.id, kVoiceCommandChannel, "def_channel_all", 0));
                 s.channels.push_back(channel);
-            } else if (key.nSessionType == kDocumentSession || key.nSessionType == kPlayerSession) {
+            } else if (key.nSessionType == kDocumentSession || key.nSessionType == kPlayerSession ||
+                       key.nSessionType == kChatSession || key.nSessionType == kFileSession) {
                 // Document sharing speaks on two channels of its own session, told to each member as it enrols.
                 const CQuenSID all(kDocumentChannelBase + 2 * m_dwNextSession);
                 const CQuenSID allUser(kDocumentChannelBase + 2 * m_dwNextSession + 1);
@@ -653,6 +703,12 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
             const CKwMessageBlock* pUnit = static_cast<const CQuenSvrConfApplicationData&>(aPdu).GetData();
             const CKwString flat = pUnit ? pUnit->FlattenChained() : CKwString();
             if (HandleSharing(*pSession, aPeer, pFrom->id, dst, std::string(flat.data(), flat.length()), aPdu))
+                return true;
+        }
+        if (pSession->key.nSessionType == kFileSession) {
+            const CKwMessageBlock* pUnit = static_cast<const CQuenSvrConfApplicationData&>(aPdu).GetData();
+            const CKwString flat = pUnit ? pUnit->FlattenChained() : CKwString();
+            if (HandleFileTransfer(*pSession, pFrom->id, std::string(flat.data(), flat.length())))
                 return true;
         }
         const bool toChannel =

@@ -426,11 +426,13 @@ TEST_F(CConfSessionTest, SessionUpdatesReachTheMembers)
     EXPECT_EQ(sa->UpdateResource(0, nullptr), 10008);
     ASSERT_TRUE(PumpUntil([&] { return sinkB.CountOf("Resource") == 1 && sinkA.CountOf("Resource") == 1; }));
 
-    // A channel of A's session: announced, it routes data to the session's other members.
+    // A channel of A's session: announced, it routes data to the session's other members (the session's default
+    // channels came with the enrolment).
+    const size_t channels = sinkB.CountOf("Channel");
     const CQuenSID ch(0x01700009);
     CUpdateChannel rec(CQuenChannel(ch, CQuenSID(), 5, "video", 0), UPDATE_TYPE_ADD);
     EXPECT_EQ(sa->UpdateChannel(1, &rec), 0);
-    ASSERT_TRUE(PumpUntil([&] { return sinkB.CountOf("Channel") == 1; }));
+    ASSERT_TRUE(PumpUntil([&] { return sinkB.CountOf("Channel") == channels + 1; }));
     EXPECT_EQ(b.Get()->FindSessionBySID(ch).Get(), Impl(sb));
     ASSERT_EQ(sa->SendData(ch, DATA_PRIORITY_HIGH, 1, 4, "chan"), 0);
     ASSERT_TRUE(PumpUntil([&] { return sinkB.CountOf("Data") == 1; }));
