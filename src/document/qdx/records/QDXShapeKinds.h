@@ -104,6 +104,8 @@ public:
     WORD GetPointCount() const { return m_nCount; }
     const QDXRecordBuffer& GetPoints() const { return m_points; }
     const QDXRecordBuffer& GetCommands() const { return m_commands; }
+    // Paints the nodes on the canvas the group set (shapes/GeometryRenderer.cpp).
+    void Draw(void* aContext, int aX, int aY) override;
 
 protected:
     void WriteKindBody(CQDXArchive& aArchive) override;
@@ -125,6 +127,8 @@ public:
     void SetAdjustValues(BYTE* aPoints, DWORD aBytes) { m_points.Take(aPoints, aBytes); }
     WORD GetPointCount() const { return m_nCount; }
     const QDXRecordBuffer& GetPoints() const { return m_points; }
+    // Draws the line through the points on the canvas the group set (shapes/GeometryRenderer.cpp).
+    void Draw(void* aContext, int aX, int aY) override;
 
 protected:
     void WriteKindBody(CQDXArchive& aArchive) override;

@@ -102,6 +102,37 @@ QDXShadowDesc GeoShadowOf(HDC aDc, CQDXShape* aShape)
     return shadow;
 }
 
+// Where a shape lands on its group's canvas, in device pixels.
+struct GeoPlace
+{
+    int left = 0, top = 0, centreX = 0, centreY = 0;
+    int width = 1, height = 1;
+    float radians = 0;
+    bool flipH = false, flipV = false;
+};
+
+GeoPlace GeoPlaceOf(HDC aDc, CQDXShape* aShape, CQDXShapeGroup* aGroup)
+{
+    QDXRect group{};
+    aGroup->GetBoundRect(&group);
+    const QDXRect rect = aShape->GetShapeRect();
+    const int64_t w = int64_t(rect.right) - rect.left, h = int64_t(rect.bottom) - rect.top;
+    const POINT corner[2] = {
+        {QDXSaturateInt(double(rect.left) - group.left), QDXSaturateInt(double(rect.top) - group.top)},
+        {QDXSaturateInt(double(rect.left) - group.left + double(w / 2)),
+         QDXSaturateInt(double(rect.top) - group.top + double(h / 2))}};
+    POINT device[2]{};
+    QDXLogToDevPoint(aDc, corner, 2, device, 1);
+    const SIZE size = QDXLogToDevSize(aDc, SIZE{QDXSaturateInt(double(w)), QDXSaturateInt(double(h))});
+    GeoPlace place;
+    place.left = device[0].x, place.top = device[0].y, place.centreX = device[1].x, place.centreY = device[1].y;
+    place.width = std::max<LONG>(size.cx, 1), place.height = std::max<LONG>(size.cy, 1);
+    place.radians = QDXTenthDegreeToRadian(short(aShape->GetRotation()));
+    place.flipH = (aShape->GetShapeFlags() & kQDXShapeFlipH) != 0;
+    place.flipV = (aShape->GetShapeFlags() & kQDXShapeFlipV) != 0;
+    return place;
+}
+
 } // namespace
 
 void QDXSetShapeWorldTransform(HDC aDc, float aRadians, int aCenterX, int aCenterY, int aLeft, int aTop,
@@ -128,22 +159,11 @@ bool RenderAutoShape(CQDXDocument* aOwner, CQDXDibSection* aCanvas, CQDXShape* a
         aGroup == nullptr)
         return false;
     HDC dc = aCanvas->GetDC();
-    QDXRect group{};
-    aGroup->GetBoundRect(&group);
-    const QDXRect rect = aShape->GetShapeRect();
-    const int64_t w = int64_t(rect.right) - rect.left, h = int64_t(rect.bottom) - rect.top;
-    const POINT corner[2] = {
-        {QDXSaturateInt(double(rect.left) - group.left), QDXSaturateInt(double(rect.top) - group.top)},
-        {QDXSaturateInt(double(rect.left) - group.left + double(w / 2)),
-         QDXSaturateInt(double(rect.top) - group.top + double(h / 2))}};
-    POINT device[2]{};
-    QDXLogToDevPoint(dc, corner, 2, device, 1);
-    SIZE size = QDXLogToDevSize(dc, SIZE{QDXSaturateInt(double(w)), QDXSaturateInt(double(h))});
-    size.cx = std::max<LONG>(size.cx, 1);
-    size.cy = std::max<LONG>(size.cy, 1);
-    const float radians = QDXTenthDegreeToRadian(short(aShape->GetRotation()));
-    const bool flipH = (aShape->GetShapeFlags() & kQDXShapeFlipH) != 0;
-    const bool flipV = (aShape->GetShapeFlags() & kQDXShapeFlipV) != 0;
+    const GeoPlace place = GeoPlaceOf(dc, aShape, aGroup);
+    const POINT device[2] = {{place.left, place.top}, {place.centreX, place.centreY}};
+    const SIZE size{place.width, place.height};
+    const float radians = place.radians;
+    const bool flipH = place.flipH, flipV = place.flipV;
     GeoFill fill = GeoFillOf(aShape);
     const GeoLine line = GeoLineOf(dc, aShape);
     const QDXShadowDesc shadow = GeoShadowOf(dc, aShape);
@@ -213,6 +233,173 @@ bool RenderAutoShape(CQDXDocument* aOwner, CQDXDibSection* aCanvas, CQDXShape* a
     return true;
 }
 
+bool RenderFreeForm(CQDXDocument* aOwner, CQDXDibSection* aCanvas, CQDXShape* aShape, CQDXShapeGroup* aGroup,
+                    BYTE aRealType, WORD aCount, const POINT* aPoints, const BYTE* aCommands)
+{
+    (void)aOwner;
+    QDXTrace("RenderFreeForm.RealType:%d.", int(aRealType));
+    if (aCanvas == nullptr || aCanvas->GetDC() == nullptr || !aCanvas->HasPixels() || aShape == nullptr ||
+        aGroup == nullptr)
+        return false;
+    HDC dc = aCanvas->GetDC();
+    const GeoPlace place = GeoPlaceOf(dc, aShape, aGroup);
+    const GeoFill fill = GeoFillOf(aShape);
+    const GeoLine line = GeoLineOf(dc, aShape);
+    const QDXShadowDesc shadow = GeoShadowOf(dc, aShape);
+    // The nodes are page units of the shape's frame, as its rectangle is; the builder turns them into device points.
+    std::vector<POINT> nodes(aPoints != nullptr ? aCount : 0);
+    QDXRect group{};
+    aGroup->GetBoundRect(&group);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        nodes[i] =
+            POINT{QDXSaturateInt(double(aPoints[i].x) - group.left), QDXSaturateInt(double(aPoints[i].y) - group.top)};
+    CPPTAutoShapeRender render;
+    if (!render.CreateFreeformPathInfo(dc, aCount, nodes.empty() ? nullptr : nodes.data(), aCommands) ||
+        render.GetPathInfoCount() == 0)
+        return false;
+    // Missing or plain line ends of a line whose further value is 2 become square caps.
+    QDXArrowHeads heads{};
+    bool withHeads = false;
+    CQDXStrokeLineFormat* format = aShape->GetLineFormat();
+    if (format != nullptr) {
+        const BYTE value = format->GetHeader()->value1;
+        const QDXArrowHeads* stored = format->GetArrowHeads();
+        if (stored != nullptr && format->GetHeader()->arrowHeads != 0) {
+            heads = *stored;
+            withHeads = true;
+            if (heads.beginStyle == 18 || (heads.beginStyle < 2 && value == 2))
+                heads.beginStyle = 18, heads.beginWidth = 3;
+            if (heads.endStyle == 18 || (heads.endStyle < 2 && value == 2))
+                heads.endStyle = 18, heads.endWidth = 3;
+        } else if (value == 2) {
+            heads = QDXArrowHeads{18, 3, 0, 18, 3, 0};
+            withHeads = true;
+        }
+    }
+
+    const int saved = SaveDC(dc);
+    SetMapMode(dc, MM_TEXT);
+    SetViewportOrgEx(dc, 0, 0, nullptr);
+    SetWindowOrgEx(dc, 0, 0, nullptr);
+    // The builder's points are device points of the canvas; flipped about the box, then made box-relative.
+    for (int i = 0; i < render.GetPathInfoCount(); ++i) {
+        QDXPathInfo* info = render.GetPathInfo(i);
+        for (int k = 0; k < info->count; ++k) {
+            POINT& p = info->points[k];
+            if (place.flipH)
+                p.x = QDXSaturateInt(2.0 * place.left + place.width - p.x);
+            if (place.flipV)
+                p.y = QDXSaturateInt(2.0 * place.top + place.height - p.y);
+            p.x = QDXSaturateInt(double(p.x) - place.left), p.y = QDXSaturateInt(double(p.y) - place.top);
+        }
+    }
+    QDXSetShapeWorldTransform(dc, place.radians, place.centreX, place.centreY, place.left, place.top, aShape, false);
+    if (shadow.type > 0 && !aShape->HasPptxPropertyEx()) {
+        QDXRenderShapeShadow(aCanvas, place.radians, place.left, place.top,
+                             QDXSaturateInt(double(place.left) + place.width),
+                             QDXSaturateInt(double(place.top) + place.height), &fill.desc,
+                             line.visible ? &line.desc : nullptr, line.pageWidth, &shadow, &render);
+        QDXSetShapeWorldTransform(dc, place.radians, place.centreX, place.centreY, place.left, place.top, aShape,
+                                  false);
+    }
+    const bool threeD = aShape->GetThreeDFormat() != nullptr;
+    for (int i = 0; i < render.GetPathInfoCount(); ++i) {
+        const QDXPathInfo* info = render.GetPathInfo(i);
+        GeoFill f = fill;
+        int shade = 100;
+        bool stroke = line.visible;
+        if (info->paint == kQDXPaintFillStroke) {
+            shade = info->shade;
+        } else if (info->paint == kQDXPaintStrokeOnly) {
+            f.desc.kind = -2;
+            if (line.compound <= 0)
+                continue;
+        } else if (info->paint == kQDXPaintFillOnly) {
+            shade = info->shade;
+            stroke = false;
+            if (f.desc.kind <= 0)
+                continue;
+        }
+        const int percent = QDXSaturateInt(std::trunc(double(f.transparency) * shade));
+        if (f.desc.kind > 0 && !threeD && f.transparency <= 0.999f)
+            aCanvas->QDXFillPathByFormat(0, 0, info->points, info->types, info->count, percent, &f.desc, false);
+        if (stroke) {
+            HPEN pen = QDXCreateLinePen(line.desc);
+            aCanvas->QDXStrokePathAt(0, 0, info->points, info->types, info->count, pen, percent, line.compound,
+                                     withHeads ? &heads.beginStyle : nullptr);
+            DeleteObject(pen);
+        }
+    }
+    RestoreDC(dc, saved);
+    return true;
+}
+
+bool RenderQDXShapeAutoFreeform(CQDXDibSection* aCanvas, WORD aCount, const POINT* aPoints, float aRadians,
+                                int aCenterX, int aCenterY, int aLeft, int aTop, int aWidth, int aHeight, bool aFlipH,
+                                bool aFlipV, CQDXStrokeLineFormat* aLine, CQDXShadowFormat* aShadow,
+                                CQDXThreeDFormat* aThreeD, CQDXDocument* aOwner, CQDXShape* aShape)
+{
+    (void)aFlipH, (void)aFlipV, (void)aThreeD, (void)aOwner; // flips are not applied to polylines
+    if (aCanvas == nullptr || aCanvas->GetDC() == nullptr || aPoints == nullptr)
+        return false;
+    HDC dc = aCanvas->GetDC();
+    const POINT logical[2] = {{aLeft, aTop}, {aCenterX, aCenterY}};
+    POINT device[2]{};
+    QDXLogToDevPoint(dc, logical, 2, device, 1);
+    const SIZE size = QDXLogToDevSize(dc, SIZE{aWidth, aHeight});
+    (void)size;
+    std::vector<POINT> points(aCount);
+    QDXLogToDevPoint(dc, aPoints, aCount, points.data(), 1);
+    for (POINT& p : points)
+        p.x = QDXSaturateInt(double(p.x) - device[0].x), p.y = QDXSaturateInt(double(p.y) - device[0].y);
+    if (aShadow != nullptr) {
+        const QDXShadowFormatBlock* b = aShadow->GetHeader();
+        const SIZE offset = QDXLogToDevSize(dc, SIZE{b->offsetX, b->offsetY});
+        QDXTrace(
+            "RenderQDXShapeAutoFreeform(). ShadowFormat:type:%ld,forecolor:%d,%d,%d,offset:%lf,%lf,transparency:%f\n",
+            long(b->type), int(b->color[0]), int(b->color[1]), int(b->color[2]), double(offset.cx), double(offset.cy),
+            double(b->transparency) / 100.0);
+    }
+    const int mode = GetMapMode(dc);
+    int saved = 0;
+    if (mode != MM_TEXT) {
+        saved = SaveDC(dc);
+        SetMapMode(dc, MM_TEXT);
+        SetViewportOrgEx(dc, 0, 0, nullptr);
+        SetWindowOrgEx(dc, 0, 0, nullptr);
+    }
+    XFORM previous{1, 0, 0, 1, 0, 0};
+    GetWorldTransform(dc, &previous);
+    const int graphics = GetGraphicsMode(dc);
+    QDXSetShapeWorldTransform(dc, aRadians, device[1].x, device[1].y, device[0].x, device[0].y, aShape, true);
+    QDXLineDesc line;
+    if (aLine != nullptr) {
+        const QDXLineFormatBlock* block = aLine->GetHeader();
+        line.dashType = block->style;
+        line.color = RGB(block->color[0], block->color[1], block->color[2]);
+        line.width = float(std::max(QDXLogToDevX(dc, block->width), 1));
+    }
+    HPEN pen = nullptr;
+    HGDIOBJ old = nullptr;
+    QDXCreateOutlinePen(dc, line, &pen, &old);
+    if (old != nullptr)
+        SelectObject(dc, old);
+    if (points.size() >= 2 && pen != nullptr) {
+        // Through the canvas's stroke, so that the line's pixels get their alpha and show when the group's
+        // canvas is blended.
+        std::vector<BYTE> types(points.size(), PT_LINETO);
+        types[0] = PT_MOVETO;
+        aCanvas->QDXStrokePathAt(0, 0, points.data(), types.data(), int(points.size()), pen, 0, 1, nullptr);
+    }
+    if (pen != nullptr)
+        DeleteObject(pen);
+    SetWorldTransform(dc, &previous);
+    SetGraphicsMode(dc, graphics);
+    if (saved != 0)
+        RestoreDC(dc, saved);
+    return true;
+}
+
 void CQDXShapeAutoBoxedShape::Draw(void* aContext, int aX, int aY)
 {
     (void)aContext, (void)aX, (void)aY;
@@ -232,4 +419,44 @@ void CQDXShapeAutoShape::Draw(void* aContext, int aX, int aY)
         std::memcpy(adjusts.data(), values.m_pData, size_t(m_adjustCount) * 4);
     RenderAutoShape(GetDocument(), static_cast<CQDXDibSection*>(GetCanvas()), this, GetShapeGroup(), m_autoType,
                     m_adjustCount, adjusts.data());
+}
+
+void CQDXShapeAutoFreeform::Draw(void* aContext, int aX, int aY)
+{
+    (void)aContext, (void)aX, (void)aY;
+    if (HasTextBox() && !IsFilledOrLined())
+        return;
+    // Buffers shorter than the count say draw nothing rather than read past them.
+    if (m_points.m_nLength < DWORD(m_nCount) * 8 || m_commands.m_nLength < m_nCount)
+        return;
+    std::vector<POINT> points(m_nCount);
+    if (m_nCount > 0)
+        std::memcpy(points.data(), m_points.m_pData, size_t(m_nCount) * 8);
+    RenderFreeForm(GetDocument(), static_cast<CQDXDibSection*>(GetCanvas()), this, GetShapeGroup(), m_autoType,
+                   m_nCount, points.data(), m_commands.m_pData);
+}
+
+void CQDXShapeAutoPolyline::Draw(void* aContext, int aX, int aY)
+{
+    (void)aContext;
+    auto* canvas = static_cast<CQDXDibSection*>(GetCanvas());
+    CQDXShapeGroup* group = GetShapeGroup();
+    if (canvas == nullptr || group == nullptr || m_points.m_nLength < DWORD(m_nCount) * 8)
+        return;
+    // The item's place and the points are page units; the group's canvas starts at the group's corner.
+    QDXRect bounds{};
+    group->GetBoundRect(&bounds);
+    const int w = GetSize().x, h = GetSize().y;
+    const int x = QDXSaturateInt(double(aX) - bounds.left), y = QDXSaturateInt(double(aY) - bounds.top);
+    SetCenter(int16_t(aX + w / 2), int16_t(aY + h / 2));
+    std::vector<POINT> points(m_nCount);
+    for (size_t i = 0; i < points.size(); ++i) {
+        int32_t p[2];
+        std::memcpy(p, m_points.m_pData + i * 8, 8);
+        points[i] = POINT{QDXSaturateInt(double(p[0]) - bounds.left), QDXSaturateInt(double(p[1]) - bounds.top)};
+    }
+    RenderQDXShapeAutoFreeform(canvas, m_nCount, points.data(), QDXTenthDegreeToRadian(short(GetRotation())),
+                               QDXSaturateInt(double(x) + w / 2), QDXSaturateInt(double(y) + h / 2), x, y, w, h,
+                               (GetShapeFlags() & kQDXShapeFlipH) != 0, (GetShapeFlags() & kQDXShapeFlipV) != 0,
+                               GetLineFormat(), GetShadowFormat(), GetThreeDFormat(), GetDocument(), this);
 }
