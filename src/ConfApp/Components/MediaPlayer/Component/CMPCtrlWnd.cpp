@@ -1,6 +1,7 @@
 #include "CMPCtrlWnd.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "CMPQualityDlg.h"
 #include "CMPSession.h"
@@ -39,6 +40,18 @@ bool IsFolder(const std::u16string& aPath)
     const DWORD attributes = GetFileAttributesA(narrow);
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
+
+// The bitmap buttons in their order in CMPCtrlWnd::m_buttons.
+constexpr int kButtonIds[8] = {kMPCtrlPlay,     kMPCtrlStop,       kMPCtrlAddFile, kMPCtrlQuality,
+                               kMPCtrlTwoState, kMPCtrlFullScreen, kMPCtrlMute,    kMPCtrlPlaylist};
+
+struct CLook
+{
+    UINT m_normal;
+    UINT m_pressed;
+    UINT m_disabled;
+    UINT m_tip;
+};
 
 } // namespace
 
@@ -86,14 +99,72 @@ LRESULT CMPCtrlWnd::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
         m_volumeBar.SetPos(m_volume);
         m_volumeBar.SetThumbBmp(MPResourceInstance(), kThumbPicture);
     }
+    for (size_t i = 0; i < std::size(kButtonIds); ++i)
+        if (HWND button = ::GetDlgItem(m_hWnd, kButtonIds[i]))
+            m_buttons[i].SubclassWindow(button);
+    ApplyLooks();
+    m_bar.CreateBar(m_hWnd);
     ::SetTimer(m_hWnd, kRefreshTimer, 1000, nullptr);
     EnablePlayButtons(FALSE);
     return TRUE;
 }
 
+void CMPCtrlWnd::ApplyLooks()
+{
+    for (size_t i = 0; i < std::size(kButtonIds); ++i) {
+        CLook look{};
+        switch (kButtonIds[i]) {
+        case kMPCtrlPlay:
+            look = m_playLook == STATUS_RUNNING ? CLook{6304, 6311, 6312, 6254} : CLook{6303, 6308, 6309, 6253};
+            break;
+        case kMPCtrlStop:
+            look = {6305, 6313, 6315, 6255};
+            break;
+        case kMPCtrlAddFile:
+            look = {6337, 6338, 6339, 6251};
+            break;
+        case kMPCtrlQuality:
+            look = {6502, 6503, 6504, 6519};
+            break;
+        case kMPCtrlTwoState:
+            look = m_twoState ? CLook{6346, 6512, 6345, 6521} : CLook{6344, 6511, 6343, 6520};
+            break;
+        case kMPCtrlFullScreen:
+            look = {6333, 6334, 6335, 6259};
+            break;
+        case kMPCtrlMute:
+            look = m_muted ? CLook{6317, 6319, 6320, 6258} : CLook{6332, 6331, 6329, 6257};
+            break;
+        default:
+            look = m_listShown ? CLook{6508, 6509, 6510, 6522} : CLook{6505, 6506, 6507, 6523};
+            break;
+        }
+        if (m_buttons[i].m_hWnd == nullptr || m_shown[i] == look.m_normal)
+            continue;
+        m_shown[i] = look.m_normal;
+        m_buttons[i].SetPictures(look.m_normal, look.m_pressed, look.m_pressed, look.m_disabled);
+        m_buttons[i].SetToolTipText(MPLoadString(look.m_tip));
+    }
+}
+
+UINT CMPCtrlWnd::NormalPicture(int aId) const
+{
+    for (size_t i = 0; i < std::size(kButtonIds); ++i)
+        if (kButtonIds[i] == aId)
+            return m_shown[i];
+    return 0;
+}
+
 LRESULT CMPCtrlWnd::OnDestroy(UINT, WPARAM, LPARAM, BOOL&)
 {
     ::KillTimer(m_hWnd, kRefreshTimer);
+    for (size_t i = 0; i < std::size(kButtonIds); ++i) {
+        if (m_buttons[i].m_hWnd != nullptr)
+            m_buttons[i].UnsubclassWindow();
+        m_shown[i] = 0;
+    }
+    if (m_bar.m_hWnd != nullptr)
+        m_bar.DestroyWindow();
     if (m_position.m_hWnd != nullptr)
         m_position.UnsubclassWindow();
     if (m_volumeBar.m_hWnd != nullptr)
@@ -136,6 +207,10 @@ LRESULT CMPCtrlWnd::OnSize(UINT, WPARAM, LPARAM, BOOL&)
         Place(small[i], 69 + 28 * i, 35, 18, 14);
     Place(kMPCtrlVolume, 209, 32, 80, 20);
     Place(kMPCtrlPlaylist, w - 28, 35, 18, 14, w - 299 > 90);
+    if (m_bar.m_hWnd != nullptr) {
+        ::MoveWindow(m_bar.m_hWnd, 299, 25, w - 337, 30, TRUE);
+        ::ShowWindow(m_bar.m_hWnd, w - 299 > 90 ? SW_SHOW : SW_HIDE);
+    }
     return 0;
 }
 
@@ -185,16 +260,19 @@ void CMPCtrlWnd::EnableControls(BOOL aEnable)
             m_session->RefreshLayout();
     }
     m_playLook = 0;
+    ApplyLooks();
 }
 
 void CMPCtrlWnd::SetPlayLook(int aStatus)
 {
     m_playLook = aStatus == STATUS_RUNNING ? STATUS_RUNNING : 0;
+    ApplyLooks();
 }
 
 void CMPCtrlWnd::SetMuteLook(BOOL aMuted)
 {
     m_muted = aMuted;
+    ApplyLooks();
 }
 
 void CMPCtrlWnd::StopPlay()
@@ -206,6 +284,7 @@ void CMPCtrlWnd::StopPlay()
         m_session->Stop(TRUE);
         m_playLook = 0;
         Enable(kMPCtrlQuality, TRUE);
+        ApplyLooks();
     }
 }
 
@@ -217,6 +296,7 @@ void CMPCtrlWnd::PlayFile(BOOL aFromSelection)
     if (!name.empty() && m_session->Play(name)) {
         m_playLook = STATUS_RUNNING;
         Enable(kMPCtrlQuality, FALSE);
+        ApplyLooks();
     }
 }
 
@@ -312,6 +392,7 @@ LRESULT CMPCtrlWnd::OnCommand(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
         aHandled = FALSE;
         break;
     }
+    ApplyLooks();
     return 0;
 }
 
@@ -381,10 +462,12 @@ void CMPCtrlWnd::Refresh()
             m_position.SetPos(at);
         }
         m_info = CInfo{false, position, duration, mode, title};
+        m_bar.SetPlayText(position, duration, title, mode);
     } else {
         if (slider != nullptr)
             m_position.SetPos(0);
         m_info = CInfo{};
+        m_bar.ClearPlayText();
     }
 }
 

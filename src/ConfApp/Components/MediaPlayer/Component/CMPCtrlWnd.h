@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "CMPBitmapButton.h"
+#include "CMPTitleBar.h"
 #include "CUTrackBar.h"
 #include "KwAtlWindow.h"
 
@@ -87,6 +89,9 @@ public:
         std::u16string m_title;
     };
     const CInfo& Info() const { return m_info; }
+    CMPTitleBar& TitleBar() { return m_bar; }
+    // The picture the button of aId now shows when normal (0: not a bitmap button).
+    UINT NormalPicture(int aId) const;
     int PositionSlider() const;
 
     BOOL m_listShown = TRUE;
@@ -105,10 +110,15 @@ private:
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
     void Enable(int aId, BOOL aEnable);
     void Place(int aId, int aLeft, int aTop, int aWidth, int aHeight, bool aShown = true);
+    // Every bitmap button's pictures and tooltip as its look now is.
+    void ApplyLooks();
 
     CMPSession* m_session;
     CUTrackBar m_position;
     CUTrackBar m_volumeBar;
+    CMPBitmapButton m_buttons[8];
+    UINT m_shown[8] = {};
+    CMPTitleBar m_bar;
     BOOL m_muted = FALSE;
     int m_volume = 100;
     CInfo m_info;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "CMPCtrlWnd.h"
+#include "KwGdiText.h"
 #include "KwPlatformLocale.h"
 #include "KwControlsStandard.h"
 #include "KwControlsTrackBar.h"
@@ -184,6 +185,56 @@ TEST_F(MPCtrlWndTest, ATickWhilePausedLeavesTheSliderAndTheButtonsDriveTheCompon
     Ctrl().Refresh();
     EXPECT_TRUE(Ctrl().Info().m_idle);
     EXPECT_EQ(Ctrl().PositionSlider(), 0);
+}
+
+// Each toggling button shows the pictures of its look; the information bar cuts a title too long for it.
+TEST_F(MPCtrlWndTest, TheButtonsFollowTheirLooksAndTheBarShowsWhatPlays)
+{
+    Enrol();
+    struct Row
+    {
+        int m_id;
+        UINT m_before;
+        UINT m_after;
+    };
+    for (const Row& r : {Row{kMPCtrlPlay, 6303, 6304}, Row{kMPCtrlMute, 6332, 6317}, Row{kMPCtrlTwoState, 6344, 6346},
+                         Row{kMPCtrlPlaylist, 6508, 6505}, Row{kMPCtrlStop, 6305, 6305}})
+        EXPECT_EQ(Ctrl().NormalPicture(r.m_id), r.m_before) << r.m_id;
+    Ctrl().SetPlayLook(STATUS_RUNNING);
+    Ctrl().SetMuteLook(TRUE);
+    Click(kMPCtrlTwoState);
+    Click(kMPCtrlPlaylist);
+    for (const Row& r : {Row{kMPCtrlPlay, 6303, 6304}, Row{kMPCtrlMute, 6332, 6317}, Row{kMPCtrlTwoState, 6344, 6346},
+                         Row{kMPCtrlPlaylist, 6508, 6505}, Row{kMPCtrlStop, 6305, 6305}})
+        EXPECT_EQ(Ctrl().NormalPicture(r.m_id), r.m_after) << r.m_id;
+    Ctrl().SetPlayLook(STATUS_PAUSED);
+    EXPECT_EQ(Ctrl().NormalPicture(kMPCtrlPlay), 6303u);
+
+    HDC dc = ::GetDC(Ctrl().TitleBar().m_hWnd);
+    const std::u16string title = u"A lecture on the history of the meeting room";
+    SIZE whole{};
+    ::GetTextExtentPoint32W(dc, title.c_str(), static_cast<int>(title.size()), &whole);
+    SIZE one{};
+    ::GetTextExtentPoint32W(dc, title.c_str(), 1, &one);
+    EXPECT_EQ(MPCutTitle(dc, title, whole.cx), title);
+    const std::u16string cut = MPCutTitle(dc, title, whole.cx / 2);
+    ASSERT_GT(cut.size(), 3u);
+    EXPECT_EQ(cut.substr(cut.size() - 3), u"...");
+    EXPECT_EQ(title.compare(0, cut.size() - 3, cut, 0, cut.size() - 3), 0);
+    EXPECT_EQ(MPCutTitle(dc, title, one.cx - 1), u"");
+    ::ReleaseDC(Ctrl().TitleBar().m_hWnd, dc);
+
+    // Playing, as a person sees the strip: the title and the times in the bar.
+    ::MoveWindow(m_session->m_hWnd, 0, 0, 500, 300, TRUE);
+    ::ShowWindow(m_parent, SW_SHOW);
+    ::ShowWindow(m_session->m_hWnd, SW_SHOW);
+    Ctrl().SetPlayLook(STATUS_RUNNING);
+    Ctrl().SetMuteLook(FALSE);
+    Ctrl().TitleBar().SetPlayText(754000, 3725000, title, 0);
+    EXPECT_EQ(Ctrl().TitleBar().TimeText(), u"00:12:34 | 01:02:05");
+    KwPlatformPumpFor(0);
+    ::RedrawWindow(Ctrl().m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    EXPECT_TRUE(KwTestWindowMatchesGolden(Ctrl().m_hWnd, "player-strip-playing"));
 }
 
 TEST_F(MPCtrlWndTest, TheWindowShowsTheVideoAreaThePlaylistAndTheStrip)
