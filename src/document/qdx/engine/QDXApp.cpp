@@ -7,6 +7,7 @@
 
 #include "engine/QDXDocList.h"
 #include "engine/QDXDocument.h"
+#include "engine/QDXImport.h"
 #include "engine/QDXDocumentHeader.h"
 #include "engine/QDXPage.h"
 #include "engine/QDXRemoteView.h"
@@ -33,6 +34,11 @@ CQDXApp::CQDXApp(HWND aParent, int aMode)
         m_pFrame->Create(aParent);
         m_pPageView->SetFrame(m_pFrame);
     }
+    if (aMode == 0 || aMode == 3) {
+        m_pImport = new CImport;
+        m_pImport->SetOwnerWindow(aParent);
+        m_pImport->SetEngine(this);
+    }
     m_nReady = 1;
 }
 
@@ -43,6 +49,8 @@ ULONG_PTR CQDXApp::GetMainWindow()
 
 CQDXApp::~CQDXApp()
 {
+    delete m_pImport;
+    m_pImport = nullptr;
     delete m_pDocList;
     m_pDocList = nullptr;
     delete m_pFrame;
@@ -63,6 +71,8 @@ int CQDXApp::SetOption(int aType, int aReserved, ULONG_PTR aValue)
     switch (aType) {
     case QDX_API_OPTION_TYPE_OWNERWND:
         m_hOwner = reinterpret_cast<HWND>(aValue);
+        if (m_pImport != nullptr)
+            m_pImport->SetOwnerWindow(m_hOwner);
         break;
     case QDX_API_OPTION_TYPE_PARENTWND_SIZE: {
         const int32_t* rect = reinterpret_cast<const int32_t*>(aValue);
@@ -146,9 +156,12 @@ int CQDXApp::Command(int aType, int aSize, void* aArgs)
             m_pActiveDocument->FileSaveAs(m_pActiveDocument->GetPath());
         return 0;
     case QDX_API_COMMAND_TYPE_IMPORT:
+        if (m_pImport == nullptr || args == nullptr)
+            return -1;
+        m_pImport->Import(int(args->docId), args->path);
+        return 0;
     case QDX_API_COMMAND_TYPE_IMPORTSTATE:
-        // No import front end in this engine yet.
-        return -1;
+        return m_pImport != nullptr && m_pImport->IsBusy() ? 0 : -1;
     default:
         return 0;
     }

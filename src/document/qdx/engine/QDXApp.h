@@ -4,6 +4,7 @@
 #include "QDXProvider.h"
 #include "engine/QDXCmdBase.h"
 
+class CImport;
 class CMasterFrame;
 class CQDXDocList;
 class CQDXDocument;
@@ -43,6 +44,9 @@ public:
     CMasterFrame* GetFrame() const { return m_pFrame; }
     CQDXDocument* GetCurrentDocument() const { return m_pActiveDocument; }
     CQDXDocList* GetDocList() const { return m_pDocList; }
+    IQDXProviderSink* GetSink() const { return m_pSink; }
+    // Modes 0 and 3 only; null otherwise.
+    CImport* GetImporter() const { return m_pImport; }
     int GetReadyFlag() const { return m_nReady; }
     int GetMode() const { return m_nMode; }
 
@@ -54,6 +58,7 @@ private:
     int m_nDocCounter = 0;
     BYTE m_bCanControl = 1;
     HWND m_hOwner;
+    CImport* m_pImport = nullptr;
     IQDXProviderSink* m_pSink = nullptr;
     CQDXDocList* m_pDocList;
     CQDXRemoteView* m_pRemoteView;

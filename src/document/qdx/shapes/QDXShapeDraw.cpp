@@ -7,6 +7,8 @@
 
 #include "KwGdiDc.h"
 #include "KwGdiObjects.h"
+#include "KwGdiPaths.h"
+#include "KwGdiRegions.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
 #include "records/QDXEffect.h"
