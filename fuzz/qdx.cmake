@@ -12,3 +12,8 @@ foreach(t draw play autoshape)
   kw_fuzz(qdx_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_${t}_fuzz.cpp LIBS QDX_objects kwframework kwgdi)
   add_dependencies(fuzz_qdx_${t} kwjpeg kwpack)
 endforeach()
+# emf, wmf: the metafile converters over outside files (the WMF target runs PickTextInfo too); the window layer
+# answers their warning boxes.
+foreach(t emf wmf)
+  kw_fuzz(qdx_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_${t}_fuzz.cpp LIBS QDX_objects kwframework kwgdi kwuser)
+endforeach()

@@ -344,11 +344,16 @@ TEST(QDXEmfConvertTest, StateAndObjectRecords)
     emf.Add(U_EMRSETTEXTCOLOR_set(colorref3_set(1, 2, 3)));
     emf.Add(U_EMRSETBKCOLOR_set(colorref3_set(4, 5, 6)));
     // A monochrome brush of 8 x 8 with usage 2 gets the text and background colours as its table.
-    U_BITMAPINFOHEADER bmih = bitmapinfoheader_set(8, 8, 1, 1, 0, 32, 0, 0, 0, 0);
-    U_BITMAPINFO bmi{};
-    bmi.bmiHeader = bmih;
+    // libUEMF copies the two table entries a 1-bit header implies.
+    struct
+    {
+        U_BITMAPINFOHEADER header;
+        U_RGBQUAD colors[2];
+    } bmi{};
+    bmi.header = bitmapinfoheader_set(8, 8, 1, 1, 0, 32, 0, 0, 0, 0);
     std::vector<char> bits(32, char(0xAA));
-    char* mono = U_EMRCREATEMONOBRUSH_set(4, 2, &bmi, uint32_t(bits.size()), bits.data());
+    char* mono =
+        U_EMRCREATEMONOBRUSH_set(4, 2, reinterpret_cast<PU_BITMAPINFO>(&bmi), uint32_t(bits.size()), bits.data());
     uint32_t cb = 40;
     std::memcpy(mono + 20, &cb, 4); // the header alone, without a colour table
     emf.Add(mono);

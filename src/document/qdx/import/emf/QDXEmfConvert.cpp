@@ -15,6 +15,7 @@
 #include "KwPlatformMessageBox.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
+#include "import/emf/QDXFontRealise.h"
 #include "import/emf/QDXMetaRecords.h"
 #include "util/QDXTrace.h"
 #include "util/QDXUtil.h"
@@ -340,20 +341,7 @@ void CQDXEmfConvert::ScalePen(BYTE* aPen, int aKind) const
 
 int CQDXEmfConvert::GetObjectKind(DWORD aHandle) const
 {
-    if (aHandle & kQDXStockObject) {
-        DWORD stock = aHandle & 0x7FFFFFFFu;
-        if (stock <= 5)
-            return kQDXObjBrush;
-        if (stock <= 8)
-            return kQDXObjPen;
-        if ((stock >= 10 && stock <= 14) || stock == 16)
-            return kQDXObjFont;
-        if (stock == 15)
-            return kQDXObjPalette;
-        return 0;
-    }
-    int kind = m_objects.GetKind(aHandle);
-    return kind >= 1 && kind <= 8 ? kind : 0;
+    return QDXMetaObjectKind(m_objects, aHandle);
 }
 
 const BYTE* CQDXEmfConvert::GetObjectData(DWORD aHandle, DWORD* aSize) const
@@ -370,27 +358,13 @@ const BYTE* CQDXEmfConvert::GetObjectData(DWORD aHandle, DWORD* aSize) const
 // A private copy of the pen or brush a handle names: stock ones are made fresh. Null when there is none.
 static BYTE* CopyDescription(const CQDXEmfConvert& aConvert, DWORD aHandle, int* aKind, DWORD* aSize)
 {
-    *aKind = aConvert.GetObjectKind(aHandle);
-    if (aHandle & kQDXStockObject) {
-        DWORD stock = aHandle & 0x7FFFFFFFu;
-        if (*aKind == kQDXObjBrush) {
-            *aSize = 12;
-            return reinterpret_cast<BYTE*>(QDXNewStockBrush(int(stock)));
-        }
-        if (*aKind == kQDXObjPen) {
-            *aSize = 16;
-            return reinterpret_cast<BYTE*>(QDXNewStockPen(int(stock)));
-        }
+    BYTE* copy = QDXCopyObjectDescription(aConvert.GetObjects(), aHandle, aKind, aSize);
+    // A Windows-metafile region kind never stands in an enhanced metafile's table.
+    if (*aKind > kQDXObjPalette) {
+        QDXFree(copy);
+        *aKind = 0;
         return nullptr;
     }
-    DWORD size = 0;
-    const BYTE* data = aConvert.GetObjectData(aHandle, &size);
-    if (data == nullptr || size == 0)
-        return nullptr;
-    BYTE* copy = static_cast<BYTE*>(QDXAlloc(size));
-    if (copy != nullptr)
-        std::memcpy(copy, data, size);
-    *aSize = size;
     return copy;
 }
 
@@ -1357,94 +1331,22 @@ bool CQDXEmfConvert::TableFont(BYTE aFont[92]) const
     return true;
 }
 
-namespace {
-struct QDXFaceProbe
-{
-    bool found = false;
-};
-
-int CALLBACK FaceFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM aParam)
-{
-    reinterpret_cast<QDXFaceProbe*>(aParam)->found = true;
-    return 0;
-}
-
-// Whether the drawing layer has outline metrics for the face: one of its table's faces, or any face asked with a
-// CJK character set (the layer draws those with its CJK face).
-bool HasOutlineFace(HDC aDc, const LOGFONTA& aFont)
-{
-    if (aFont.lfCharSet == 128 || aFont.lfCharSet == 129 || aFont.lfCharSet == 134 || aFont.lfCharSet == 136)
-        return true;
-    LOGFONTA probe{};
-    std::memcpy(probe.lfFaceName, aFont.lfFaceName, sizeof(probe.lfFaceName));
-    probe.lfCharSet = DEFAULT_CHARSET;
-    QDXFaceProbe found;
-    if (probe.lfFaceName[0] == 0)
-        return false;
-    EnumFontFamiliesExA(aDc, &probe, reinterpret_cast<FONTENUMPROCA>(FaceFound), reinterpret_cast<LPARAM>(&found), 0);
-    return found.found;
-}
-
-bool IsKnownCharset(BYTE aCharset)
-{
-    static const BYTE kSets[] = {0, 2, 128, 129, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238};
-    return std::find(std::begin(kSets), std::end(kSets), aCharset) != std::end(kSets);
-}
-} // namespace
-
 DWORD CQDXEmfConvert::AddFontDescriptor(const BYTE* aLogFont, BYTE* aCharset)
 {
-    LOGFONTA font{};
-    std::memcpy(&font, aLogFont, 28);
-    char16_t face[33] = {};
-    std::memcpy(face, aLogFont + 28, 64);
-    WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(face), -1, font.lfFaceName, LF_FACESIZE - 1, nullptr,
-                        nullptr);
-    font.lfItalic = font.lfUnderline = font.lfStrikeOut = 0;
-    font.lfOutPrecision = OUT_TT_PRECIS;
-    font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
-    font.lfQuality = DEFAULT_QUALITY;
-    font.lfPitchAndFamily = DEFAULT_PITCH;
-    HDC dc = CreateCompatibleDC(nullptr);
-    bool outline = HasOutlineFace(dc, font);
-    if (!outline) {
-        if (font.lfCharSet == SYMBOL_CHARSET) {
-            font.lfCharSet = DEFAULT_CHARSET;
-        } else {
-            std::snprintf(font.lfFaceName, sizeof(font.lfFaceName), "%s", "Arial");
-            font.lfCharSet = ANSI_CHARSET;
-        }
-    }
-    HFONT handle = CreateFontIndirectA(&font);
-    HGDIOBJ old = dc != nullptr && handle != nullptr ? SelectObject(dc, handle) : nullptr;
-    LOGFONTA back = font;
-    if (handle != nullptr)
-        GetObjectA(handle, sizeof(back), &back);
-    char faceName[LF_FACESIZE] = {};
-    TEXTMETRICA metrics{};
-    if (dc != nullptr && handle != nullptr) {
-        GetTextFaceA(dc, LF_FACESIZE, faceName);
-        GetTextMetricsA(dc, &metrics);
+    QDXRealisedFont real{};
+    std::string key(reinterpret_cast<const char*>(aLogFont), 92);
+    auto known = m_realised.find(key);
+    if (known != m_realised.end()) {
+        real = known->second;
     } else {
-        std::memcpy(faceName, font.lfFaceName, sizeof(faceName));
-        metrics.tmCharSet = font.lfCharSet;
+        QDXRealiseFont(aLogFont, &real);
+        m_realised[key] = real;
     }
-    faceName[LF_FACESIZE - 1] = 0;
-    BYTE charset = IsKnownCharset(metrics.tmCharSet) ? metrics.tmCharSet : 0;
-    // Bold comes from the face the weight selects; a face without outline metrics is regular.
-    int weight = outline && back.lfWeight >= 600 ? 700 : 400;
-    if (old != nullptr)
-        SelectObject(dc, old);
-    if (handle != nullptr)
-        DeleteObject(handle);
-    if (dc != nullptr)
-        DeleteDC(dc);
-    int height = back.lfHeight;
-    QDXPoint size = LogicalToPageSize(back.lfWidth, height < 0 ? -height : height);
-    int pageHeight = height < 0 ? -size.y : size.y;
+    QDXPoint size = LogicalToPageSize(real.width, real.height < 0 ? -real.height : real.height);
     if (aCharset != nullptr)
-        *aCharset = charset;
-    return QDXAddFontDescriptor(aLogFont, pageHeight, size.x, weight, charset, faceName, m_pDocument);
+        *aCharset = real.charset;
+    return QDXAddFontDescriptor(aLogFont, real.height < 0 ? -size.y : size.y, size.x, real.weight, real.charset,
+                                real.face, m_pDocument);
 }
 
 int CQDXEmfConvert::EmitText(DWORD aFontId, int aX, int aY, const QDXRect* aRect, bool aMapRect, std::u16string& aChars,
@@ -1527,14 +1429,14 @@ int CQDXEmfConvert::ConvertExtTextOut(const Record& aRecord, bool aWide)
     const BYTE* text = d + offString;
     BYTE font[92];
     bool haveFont = TableFont(font);
+    // Text in a stock font has no font description: nothing is added, nor drawn into a path bracket.
+    if (!haveFont)
+        return 0;
     if (!aWide && m_bInPath) {
-        // Drawn into the bracket in logical units; a stock font draws with the layer's default font.
-        HFONT handle = nullptr;
-        if (haveFont) {
-            LOGFONTW logFont;
-            std::memcpy(&logFont, font, sizeof(logFont));
-            handle = CreateFontIndirectW(&logFont);
-        }
+        // Drawn into the bracket in logical units.
+        LOGFONTW logFont;
+        std::memcpy(&logFont, font, sizeof(logFont));
+        HFONT handle = CreateFontIndirectW(&logFont);
         HGDIOBJ old = handle != nullptr ? SelectObject(m_hPathDc, handle) : nullptr;
         SetBkMode(m_hPathDc, m_pContext->GetBkMode());
         RECT r{rect.left, rect.top, rect.right, rect.bottom};
@@ -1545,9 +1447,6 @@ int CQDXEmfConvert::ConvertExtTextOut(const Record& aRecord, bool aWide)
             DeleteObject(handle);
         return 1;
     }
-    // Text in a stock font has no font description: nothing is added.
-    if (!haveFont)
-        return 0;
     std::u16string wide;
     std::vector<DWORD> advances;
     if (aWide) {

@@ -3,9 +3,12 @@
 // one general shape as page records. Every size, count and offset the file gives is checked against the record
 // before it is read. One thread; the bits stay the caller's.
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "KwPlatformTypes.h"
+#include "import/emf/QDXFontRealise.h"
 #include "import/emf/QDXGraphicContext.h"
 #include "util/QDXGeometry.h"
 
@@ -127,4 +130,6 @@ protected:
     const BYTE* m_pBits;
     DWORD m_nByteSize;
     DWORD m_nRead = 0;
+    // Fonts realised so far, by their 92-byte description: a page's texts share a few fonts.
+    std::map<std::string, QDXRealisedFont> m_realised;
 };

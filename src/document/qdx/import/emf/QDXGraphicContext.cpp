@@ -332,3 +332,50 @@ void CQDXMetaObjectTable::ClearAt(size_t aIndex)
     QDXFree(m_entries[aIndex].data);
     m_entries[aIndex] = QDXObjectEntry{int(aIndex), 0, nullptr, 0};
 }
+
+int QDXMetaObjectKind(const CQDXMetaObjectTable& aTable, DWORD aHandle, int aMaxKind)
+{
+    if (aHandle & kQDXStockObject) {
+        DWORD stock = aHandle & 0x7FFFFFFFu;
+        if (stock <= 5)
+            return kQDXObjBrush;
+        if (stock <= 8)
+            return kQDXObjPen;
+        if ((stock >= 10 && stock <= 14) || stock == 16)
+            return kQDXObjFont;
+        if (stock == 15)
+            return kQDXObjPalette;
+        return 0;
+    }
+    int kind = aTable.GetKind(aHandle);
+    return kind >= 1 && kind <= aMaxKind ? kind : 0;
+}
+
+BYTE* QDXCopyObjectDescription(const CQDXMetaObjectTable& aTable, DWORD aHandle, int* aKind, DWORD* aSize)
+{
+    *aKind = QDXMetaObjectKind(aTable, aHandle, kQDXObjRegion);
+    *aSize = 0;
+    if (aHandle & kQDXStockObject) {
+        DWORD stock = aHandle & 0x7FFFFFFFu;
+        if (*aKind == kQDXObjBrush) {
+            *aSize = 12;
+            return reinterpret_cast<BYTE*>(QDXNewStockBrush(int(stock)));
+        }
+        if (*aKind == kQDXObjPen) {
+            *aSize = 16;
+            return reinterpret_cast<BYTE*>(QDXNewStockPen(int(stock)));
+        }
+        return nullptr;
+    }
+    if (*aKind == 0)
+        return nullptr;
+    const BYTE* data = aTable.GetData(aHandle);
+    DWORD size = aTable.GetSize(aHandle);
+    if (data == nullptr || size == 0)
+        return nullptr;
+    BYTE* copy = static_cast<BYTE*>(QDXAlloc(size));
+    if (copy != nullptr)
+        std::memcpy(copy, data, size);
+    *aSize = size;
+    return copy;
+}

@@ -129,6 +129,7 @@ constexpr int kQDXObjMonoBrush = 4;
 constexpr int kQDXObjPatternBrush = 5;
 constexpr int kQDXObjFont = 6;
 constexpr int kQDXObjPalette = 8;
+constexpr int kQDXObjRegion = 9; // Windows metafiles only
 
 struct QDXObjectEntry
 {
@@ -162,3 +163,10 @@ public:
 private:
     std::vector<QDXObjectEntry> m_entries;
 };
+
+// Kind of a handle: stock objects (0x80000000 + index: 0-5 brushes, 6-8 pens, 10-14 and 16 fonts, 15 the
+// palette) or a table index; 0 when it names nothing.
+int QDXMetaObjectKind(const CQDXMetaObjectTable& aTable, DWORD aHandle, int aMaxKind = kQDXObjPalette);
+// A private copy (QDXFree) of the description a handle names; stock pens and brushes are made fresh. Null when
+// there is none.
+BYTE* QDXCopyObjectDescription(const CQDXMetaObjectTable& aTable, DWORD aHandle, int* aKind, DWORD* aSize);
