@@ -1,5 +1,7 @@
 #include "CAsMgr.h"
 
+#include <algorithm>
+
 #include "AsLibrary.h"
 #include "KwLog.h"
 #include "KwPlatformMessageBox.h"
@@ -334,4 +336,32 @@ LRESULT CALLBACK CAsMgr::HookProc(int aCode, WPARAM aWParam, LPARAM aLParam)
         owner->IsControlActive())
         owner->StopControl();
     return CallNextHookEx(hook, aCode, aWParam, aLParam);
+}
+
+void CAsMgr::BringSharedAppToFront()
+{
+    if (m_nWorkMode != AS_MODE_SHARE || m_nShareType != AS_SHARE_TYPE_APPS || m_bSuspended || m_bPaused)
+        return;
+    EnumWindows(
+        [](HWND aWindow, LPARAM aParam) -> BOOL {
+            const auto* self = reinterpret_cast<const CAsMgr*>(aParam);
+            DWORD process = 0;
+            GetWindowThreadProcessId(aWindow, &process);
+            const auto& shared = self->m_SharedProcesses;
+            if (!IsWindowVisible(aWindow) || (GetWindowLongA(aWindow, GWL_EXSTYLE) & WS_EX_TOOLWINDOW) != 0 ||
+                GetWindow(aWindow, GW_OWNER) != nullptr ||
+                std::find(shared.begin(), shared.end(), process) == shared.end())
+                return TRUE;
+            if (IsIconic(aWindow)) {
+                ShowWindow(aWindow, SW_RESTORE);
+            } else {
+                const LONG style = GetWindowLongA(aWindow, GWL_STYLE);
+                SetWindowPos(aWindow, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                SetWindowPos(aWindow, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+                SetWindowLongA(aWindow, GWL_STYLE, style);
+            }
+            SetForegroundWindow(aWindow);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(this));
 }

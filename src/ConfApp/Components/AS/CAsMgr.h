@@ -31,6 +31,9 @@ public:
     void RemoveHook();
     bool IsHookInstalled() const { return m_hHook != nullptr; }
 
+    // The visible windows of the shared applications come in front, the last one found on top.
+    void BringSharedAppToFront() override;
+
 protected:
     void OnStartAnswer(const CQuenSID& aSource, BYTE aState) override;
 

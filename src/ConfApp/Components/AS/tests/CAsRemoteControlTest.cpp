@@ -395,4 +395,32 @@ TEST_F(CAsReplayTest, AUnitOfThousandsOfRecordsReplaysItsFirst256FromTheTimer)
     EXPECT_EQ(170u, Seen().size());
 }
 
+TEST_F(CAsReplayTest, AViewerBringsTheSharedApplicationsToTheFrontOnlyWhileTheyRun)
+{
+    HWND shared = CreateWindowExA(0, "AsReplayTarget", "shared", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                  nullptr, nullptr);
+    HWND tool = CreateWindowExA(WS_EX_TOOLWINDOW, "AsReplayTarget", "tool", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50,
+                                nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(KwPlatformSetWindowProcessId(shared, 4242));
+    ASSERT_TRUE(KwPlatformSetWindowProcessId(tool, 4242));
+    ASSERT_TRUE(KwPlatformSetWindowProcessId(m_Window, 77));
+    m_Mgr->AddSharedProcess(4242);
+    const CAsUnit front = AsTestUnit(AS_UNIT_CONTROL, 10);
+
+    // The desktop is shared: nothing moves.
+    SetForegroundWindow(m_Window);
+    Send(kRcViewer, front);
+    EXPECT_EQ(m_Window, GetForegroundWindow());
+    m_Mgr->SetShareType(AS_SHARE_TYPE_APPS);
+    Send(kRcViewer, front);
+    EXPECT_EQ(shared, GetForegroundWindow()) << "the shared application's window, not its tool window";
+    // Paused: nothing moves.
+    SetForegroundWindow(m_Window);
+    m_Mgr->PauseShare();
+    Send(kRcViewer, front);
+    EXPECT_EQ(m_Window, GetForegroundWindow());
+    DestroyWindow(tool);
+    DestroyWindow(shared);
+}
+
 } // namespace
