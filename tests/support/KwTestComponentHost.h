@@ -33,6 +33,7 @@ public:
         bool m_Presenter = false;
         unsigned m_Privilege = 0;
         std::string m_Home; // HOME and the cache folder's parent
+        std::string m_Out; // a WAVE file the host's speaker writes (empty: none)
     };
 
     bool Start(const CStart& aStart)
@@ -56,6 +57,10 @@ public:
                                          std::to_string(aStart.m_Privilege)};
         if (aStart.m_Presenter)
             args.push_back("--presenter");
+        if (!aStart.m_Out.empty()) {
+            args.push_back("--out");
+            args.push_back(aStart.m_Out);
+        }
         m_Process.SetEnv("HOME", aStart.m_Home);
         m_Process.SetEnv("KW_CACHE_DIR", aStart.m_Home + "/cache");
         return m_Process.Start(args, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT);

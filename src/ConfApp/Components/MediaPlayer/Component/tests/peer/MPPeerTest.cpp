@@ -6,7 +6,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -16,6 +20,7 @@
 #include "KwTestComponentHost.h"
 #include "KwTestTempDir.h"
 #include "KwTestTool.h"
+#include "KwTestVideoFrames.h"
 
 namespace {
 
@@ -52,7 +57,7 @@ protected:
         KwTestRemoveTree(m_Folder);
     }
     // A player's host: user 1 owns files (presenter, the player's privilege); the others only view.
-    bool Start(CKwTestComponentHost& aEnd, int aUser)
+    bool Start(CKwTestComponentHost& aEnd, int aUser, const std::string& aOut = std::string())
     {
         CKwTestComponentHost::CStart start;
         start.m_Library = "libkwmp.so";
@@ -65,6 +70,7 @@ protected:
         start.m_Presenter = aUser == 1;
         start.m_Privilege = aUser == 1 ? 1 : 0;
         start.m_Home = m_Folder + "/user" + std::to_string(aUser);
+        start.m_Out = aOut;
         std::filesystem::create_directories(start.m_Home);
         return aEnd.Start(start) && aEnd.Until("ATTACHED");
     }
@@ -115,6 +121,54 @@ protected:
         EXPECT_GE(same * 2, pictures) << same << " of " << pictures << " pictures are the owner's";
     }
 
+    // PSNR of the picture in aSnap (a PPM of the component: the picture amid black above the 60 pixels of the control
+    // strip) against ffmpeg's frame of aClip at aSeconds, scaled as the owner sends it (nearest, to the 16-aligned
+    // 160x128) and then to the picture's size; 0 when either cannot be read.
+    double PsnrAgainstFfmpeg(const std::string& aSnap, const std::string& aClip, double aSeconds)
+    {
+        std::ifstream in(aSnap, std::ios::binary);
+        std::string magic;
+        int width = 0, height = 0, depth = 0;
+        in >> magic >> width >> height >> depth;
+        in.get();
+        std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+        if (magic != "P6" || width <= 0 || height <= 0 || !in.read(reinterpret_cast<char*>(rgb.data()), rgb.size()))
+            return 0;
+        int left = width, top = height, right = -1, bottom = -1;
+        for (int y = 0; y < height - 60; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+                if (p[0] > 24 || p[1] > 24 || p[2] > 24) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        if (right < left || bottom < top)
+            return 0;
+        const int w = right - left + 1;
+        const int h = bottom - top + 1;
+        std::vector<uint8_t> picture;
+        for (int y = top; y <= bottom; ++y)
+            picture.insert(picture.end(), rgb.begin() + (static_cast<long>(y) * width + left) * 3,
+                           rgb.begin() + (static_cast<long>(y) * width + right + 1) * 3);
+        const std::string reference = m_Folder + "/reference.rgb";
+        char at[32];
+        std::snprintf(at, sizeof(at), "%.3f", aSeconds);
+        if (KwTestRunCommand({"ffmpeg", "-v", "error", "-y", "-i", aClip, "-ss", at, "-frames:v", "1", "-vf",
+                              "scale=160:128:flags=neighbor,scale=" + std::to_string(w) + ":" + std::to_string(h) +
+                                  ":flags=neighbor",
+                              "-f", "rawvideo", "-pix_fmt", "rgb24", reference})
+                .status != 0)
+            return 0;
+        std::ifstream ref(reference, std::ios::binary);
+        std::vector<uint8_t> expected(picture.size());
+        if (!ref.read(reinterpret_cast<char*>(expected.data()), expected.size()))
+            return 0;
+        return KwTestPsnr(picture.data(), expected.data(), picture.size());
+    }
+
     // Waits until aEnd presents nothing, picture or sound, for half a second: a command has taken effect there.
     bool Still(CKwTestComponentHost& aEnd)
     {
@@ -142,7 +196,8 @@ TEST_F(MPPeerTest, TheViewerPresentsTheOwnersPicturesAndFollowsItsCommands)
     // Long enough that it does not end (and start again from the playlist) while a loaded machine runs the steps.
     const std::string clip = Clip("clip.flv", 60);
     ASSERT_TRUE(Start(m_Owner, 1));
-    ASSERT_TRUE(Start(m_Viewer, 2));
+    const std::string heard = m_Folder + "/viewer.wav";
+    ASSERT_TRUE(Start(m_Viewer, 2, heard));
     ASSERT_TRUE(m_Owner.Act("wait 200"));
 
     // The owner adds the file through the open-file dialog; adding plays it.
@@ -160,6 +215,23 @@ TEST_F(MPPeerTest, TheViewerPresentsTheOwnersPicturesAndFollowsItsCommands)
     const size_t paused = m_Viewer.Count(1);
     ASSERT_TRUE(m_Viewer.Act("wait 1000"));
     EXPECT_EQ(m_Viewer.Count(1), paused);
+    // The picture held meanwhile is ffmpeg's frame of its place in the file, not one of a second later.
+    const CKwTestRendered* held = nullptr;
+    for (const CKwTestRendered& r : m_Viewer.m_Rendered)
+        if (r.m_kind == 1)
+            held = &r;
+    ASSERT_NE(held, nullptr);
+    const auto first = std::find_if(m_Owner.m_Rendered.begin(), m_Owner.m_Rendered.end(),
+                                    [&](const CKwTestRendered& r) { return r.m_kind == 1 && r.m_sum == held->m_sum; });
+    ASSERT_NE(first, m_Owner.m_Rendered.end()) << "the held picture is the owner's";
+    ASSERT_TRUE(m_Viewer.Act("snap " + m_Folder + "/held.ppm ~1"));
+    const double place = static_cast<double>(first->m_start) / 1e7;
+    const double same = PsnrAgainstFfmpeg(m_Folder + "/held.ppm", clip, place);
+    const double later = PsnrAgainstFfmpeg(m_Folder + "/held.ppm", clip, place + 1);
+    std::printf("the held picture at %.2f s: PSNR %.1f dB against ffmpeg's frame there, %.1f dB a second later\n",
+                place, same, later);
+    EXPECT_GT(same, 20.0);
+    EXPECT_GT(same, later + 5);
     const size_t resumed = m_Viewer.m_Rendered.size();
     ASSERT_TRUE(m_Owner.Act(Click(kPlay)));
     ASSERT_TRUE(m_Viewer.WaitFor([&] { return m_Viewer.Count(1) >= paused + 10; })) << "after the resume";
@@ -213,6 +285,33 @@ TEST_F(MPPeerTest, TheViewerPresentsTheOwnersPicturesAndFollowsItsCommands)
     EXPECT_EQ(m_Viewer.Count(1), stopped);
     EXPECT_TRUE(m_Owner.Quit());
     EXPECT_TRUE(m_Viewer.Quit());
+
+    // What the viewer's speaker played is the clip's 440 Hz tone: far more of it than of 1 kHz.
+    KW_TEST_REQUIRE_TOOL("sox");
+    const std::string raw = m_Folder + "/viewer.raw";
+    ASSERT_EQ(
+        KwTestRunCommand({"sox", heard, "-t", "raw", "-e", "signed", "-b", "16", "-c", "1", "-r", "8000", raw}).status,
+        0);
+    std::ifstream sound(raw, std::ios::binary);
+    std::vector<int16_t> samples;
+    for (int16_t sample = 0; sound.read(reinterpret_cast<char*>(&sample), sizeof(sample));)
+        samples.push_back(sample);
+    auto power = [&](double aFrequency) {
+        // Goertzel over the whole take.
+        const double k = 2 * std::cos(2 * M_PI * aFrequency / 8000);
+        double s1 = 0, s2 = 0;
+        for (int16_t x : samples) {
+            const double s0 = x + k * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+        }
+        return s1 * s1 + s2 * s2 - k * s1 * s2;
+    };
+    ASSERT_GT(samples.size(), 8000u) << "a second of sound at least";
+    const double tone = power(440);
+    const double other = power(1000);
+    std::printf("the viewer's sound: %zu samples, 440 Hz %.3g, 1 kHz %.3g\n", samples.size(), tone, other);
+    EXPECT_GT(tone, 100 * other);
 }
 
 TEST_F(MPPeerTest, AFlashMovieIsCopiedInBlocksAndItsCopyGoesWithItsOwner)
