@@ -4,6 +4,8 @@
 #include "records/QDXRecordBuffer.h"
 #include "records/QDXShape.h"
 
+class CQDXDibSection;
+
 struct QDXPictureBlock
 {
     BYTE lead[3];
@@ -21,11 +23,16 @@ public:
     bool SerializeFromArchive(CQDXArchive& aArchive) override;
     void SetCropRect(const QDXPictureBlock& aBlock) { m_block = aBlock; }
     const QDXPictureBlock* GetCropRect() const { return &m_block; }
+    // Blends the picture's bitmap record (PNG, JPGX, JPEG or bitmap) on the canvas the group set
+    // (shapes/QDXShapeDraw.cpp).
+    void Draw(void* aContext, int aX, int aY) override;
 
 protected:
     void WriteKindBody(CQDXArchive& aArchive) override;
 
 private:
+    void RenderPNDDataStreamAlpha(CQDXDibSection& aCanvas, const BYTE* aData, DWORD aLength);
+
     QDXPictureBlock m_block{};
 };
 

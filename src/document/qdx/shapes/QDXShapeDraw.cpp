@@ -1,5 +1,6 @@
 // Drawing of shape groups and general shapes: the group renders its shapes into a cache canvas and blends it
-// with its animation state; general shapes replay their drawing records or blend their picture into that canvas.
+// with its animation state; general shapes replay their drawing records or blend their picture into that canvas,
+// and picture shapes blend their bitmap record.
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +12,7 @@
 #include "KwGdiRegions.h"
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
+#include "records/QDXBitmap.h"
 #include "records/QDXEffect.h"
 #include "records/QDXRawData.h"
 #include "records/QDXShapeGeneral.h"
@@ -71,12 +73,12 @@ void ShapeBlendPixels(CQDXDibSection& aTarget, const BYTE* aPixels, uint32_t aWi
     RestoreDC(dc, saved);
 }
 
-// The header, colour table and rows of a decoded bitmap file, checked against its length.
-const BITMAPINFO* ShapeCheckedDib(const BYTE* aFile, int aLength, const BYTE** aBits)
+// The header, colour table and rows of a packed bitmap, checked against its length.
+const BITMAPINFO* ShapeCheckedPacked(const BYTE* aInfo, int64_t aLength, const BYTE** aBits)
 {
-    if (aFile == nullptr || aLength < 14 + 40)
+    if (aInfo == nullptr || aLength < 40)
         return nullptr;
-    const BYTE* info = aFile + 14;
+    const BYTE* info = aInfo;
     const auto& h = *reinterpret_cast<const QDXBitmapInfoHeader*>(info);
     const int64_t width = h.biWidth, height = std::llabs(int64_t(h.biHeight));
     const int bits = h.biBitCount;
@@ -85,11 +87,112 @@ const BITMAPINFO* ShapeCheckedDib(const BYTE* aFile, int aLength, const BYTE** a
         return nullptr;
     const int64_t colours = bits <= 8 ? (h.biClrUsed != 0 ? int64_t(h.biClrUsed) : int64_t(1) << bits) : 0;
     const int64_t stride = (width * bits + 31) / 32 * 4;
-    const int64_t at = 14 + 40 + colours * 4;
+    const int64_t at = 40 + colours * 4;
     if (colours > 256 || at + stride * height > aLength)
         return nullptr;
-    *aBits = aFile + at;
+    *aBits = aInfo + at;
     return reinterpret_cast<const BITMAPINFO*>(info);
+}
+
+// The same of a decoded bitmap file, past its 14-byte file header.
+const BITMAPINFO* ShapeCheckedDib(const BYTE* aFile, int aLength, const BYTE** aBits)
+{
+    if (aFile == nullptr || aLength < 14 + 40)
+        return nullptr;
+    return ShapeCheckedPacked(aFile + 14, int64_t(aLength) - 14, aBits);
+}
+
+// A picture's pixels (blue, green, red, alpha rows, top down) onto the canvas at the state's place and size.
+void ShapeBlendPicture(CQDXDibSection& aCanvas, const BYTE* aPixels, uint32_t aWidth, uint32_t aHeight, POINT aAt,
+                       const QDXDrawState& aState)
+{
+    HDC dc = aCanvas.GetDC();
+    POINT device{};
+    QDXLogToDevPoint(dc, &aAt, 1, &device, 1);
+    SIZE size = QDXLogToDevSize(dc, SIZE{aState.width, aState.height});
+    size.cx = std::max<LONG>(size.cx, 1), size.cy = std::max<LONG>(size.cy, 1);
+    try {
+        ShapeBlendPixels(aCanvas, aPixels, aWidth, aHeight, device, size);
+    } catch (int) {
+        QDXTrace("ShapeBlendPicture. No canvas of %u x %u", unsigned(aWidth), unsigned(aHeight));
+    }
+}
+
+// A packed bitmap (header, colour table, rows) stretched into an opaque layer of the state's device size and
+// blended at its place, turned about its centre by the state's rotation, faded by its transparency.
+void ShapeStretchPacked(CQDXDibSection& aCanvas, const QDXDrawState& aState, const BITMAPINFO* aInfo, const BYTE* aBits,
+                        const char* aName)
+{
+    HDC dc = aCanvas.GetDC();
+    POINT logical[2] = {{aState.left, aState.top}, {aState.centerX, aState.centerY}};
+    POINT device[2]{};
+    QDXLogToDevPoint(dc, logical, 2, device, 1);
+    SIZE size = QDXLogToDevSize(dc, SIZE{aState.width, aState.height});
+    size.cx = std::max<LONG>(size.cx, 1), size.cy = std::max<LONG>(size.cy, 1);
+    try {
+        CQDXDibSection picture(dc);
+        picture.QDXCreateDibSection(size.cx, size.cy);
+        const int stretch = SetStretchBltMode(picture.GetDC(), HALFTONE);
+        StretchDIBits(picture.GetDC(), 0, 0, size.cx, size.cy, 0, 0, aInfo->bmiHeader.biWidth,
+                      std::abs(aInfo->bmiHeader.biHeight), aBits, aInfo, DIB_RGB_COLORS, SRCCOPY);
+        SetStretchBltMode(picture.GetDC(), stretch);
+        // Opaque pixels faded by the constant alpha: colour and alpha scale together, so a faded picture stays a
+        // consistent premultiplied pixel.
+        DWORD* p = picture.GetBits();
+        for (size_t i = 0, n = picture.GetPixelCount(); i < n; ++i)
+            p[i] |= 0xFF000000u;
+        const int saved = SaveDC(dc);
+        ShapeToMmText(dc);
+        SetGraphicsMode(dc, GM_ADVANCED);
+        CQDXMatrix turn;
+        if (aState.rotation != 0)
+            turn.RotateAbout(QDXTenthDegreeToRadian(short(aState.rotation)), float(device[1].x), float(device[1].y));
+        const XFORM world{turn.m11, turn.m12, turn.m21, turn.m22, turn.dx, turn.dy};
+        SetWorldTransform(dc, &world);
+        aCanvas.QDXAlphaBlend(device[0].x, device[0].y, size.cx, size.cy, &picture, 0, 0, size.cx, size.cy,
+                              ShapeBlendWord(aState.transparency, true));
+        RestoreDC(dc, saved);
+    } catch (int) {
+        QDXTrace("%s. No canvas of %ld x %ld", aName, long(size.cx), long(size.cy));
+    }
+}
+
+// A whole JPEG file decoded and drawn as ShapeStretchPacked draws.
+void ShapeBlendJpeg(CQDXDibSection& aCanvas, const QDXDrawState& aState, const BYTE* aData, DWORD aLength,
+                    const char* aName)
+{
+    if (aData == nullptr || aLength > 0x7FFFFFFFu)
+        return;
+    BYTE* file = nullptr;
+    int length = 0;
+    CQDXJpegLib& lib = CQDXJpegLib::Shared();
+    if (lib.JPEGtoBMP(aData, int(aLength), &file, &length) == -1 || file == nullptr) {
+        if (file != nullptr)
+            lib.FreeMemory(file);
+        QDXTrace("%s. The picture does not decode", aName);
+        return;
+    }
+    const BYTE* bits = nullptr;
+    const BITMAPINFO* info = ShapeCheckedDib(file, length, &bits);
+    if (info == nullptr)
+        QDXTrace("%s. The decoded bitmap is damaged", aName);
+    else
+        ShapeStretchPacked(aCanvas, aState, info, bits, aName);
+    lib.FreeMemory(file);
+}
+
+void ShapeStretchBitmap(CQDXDibSection& aCanvas, const QDXDrawState& aState, const CQDXBitmap* aBitmap)
+{
+    DWORD length = 0;
+    BYTE* packed = QDXNewPackedDib(aBitmap, &length);
+    const BYTE* bits = nullptr;
+    const BITMAPINFO* info = packed != nullptr ? ShapeCheckedPacked(packed, length, &bits) : nullptr;
+    if (info != nullptr)
+        ShapeStretchPacked(aCanvas, aState, info, bits, "CQDXShapePicture::DrawPic");
+    else
+        QDXTrace("CQDXShapePicture::DrawPic. The bitmap is damaged");
+    if (packed != nullptr)
+        QDXFree(packed);
 }
 
 } // namespace
@@ -325,59 +428,9 @@ void CQDXShapeGeneral::Draw_New(void* aContext)
 void CQDXShapeGeneral::DrawJpeg()
 {
     auto* canvas = static_cast<CQDXDibSection*>(m_pCanvas);
-    if (canvas == nullptr || canvas->GetDC() == nullptr || !canvas->HasPixels() || m_pPictureData == nullptr ||
-        m_nPictureSize > 0x7FFFFFFFu)
+    if (canvas == nullptr || canvas->GetDC() == nullptr || !canvas->HasPixels() || m_pPictureData == nullptr)
         return;
-    HDC dc = canvas->GetDC();
-    POINT logical[2] = {{m_drawState.left, m_drawState.top}, {m_drawState.centerX, m_drawState.centerY}};
-    POINT device[2]{};
-    QDXLogToDevPoint(dc, logical, 2, device, 1);
-    SIZE size = QDXLogToDevSize(dc, SIZE{m_drawState.width, m_drawState.height});
-    size.cx = std::max<LONG>(size.cx, 1), size.cy = std::max<LONG>(size.cy, 1);
-    BYTE* file = nullptr;
-    int length = 0;
-    CQDXJpegLib& lib = CQDXJpegLib::Shared();
-    if (lib.JPEGtoBMP(m_pPictureData, int(m_nPictureSize), &file, &length) == -1 || file == nullptr) {
-        if (file != nullptr)
-            lib.FreeMemory(file);
-        QDXTrace("CQDXShapeGeneral::DrawJpeg. The picture does not decode");
-        return;
-    }
-    const BYTE* bits = nullptr;
-    const BITMAPINFO* info = ShapeCheckedDib(file, length, &bits);
-    if (info == nullptr) {
-        lib.FreeMemory(file);
-        QDXTrace("CQDXShapeGeneral::DrawJpeg. The decoded bitmap is damaged");
-        return;
-    }
-    try {
-        CQDXDibSection picture(dc);
-        picture.QDXCreateDibSection(size.cx, size.cy);
-        const int stretch = SetStretchBltMode(picture.GetDC(), HALFTONE);
-        StretchDIBits(picture.GetDC(), 0, 0, size.cx, size.cy, 0, 0, info->bmiHeader.biWidth,
-                      std::abs(info->bmiHeader.biHeight), bits, info, DIB_RGB_COLORS, SRCCOPY);
-        SetStretchBltMode(picture.GetDC(), stretch);
-        // Opaque pixels faded by the constant alpha: colour and alpha scale together, so a faded picture stays a
-        // consistent premultiplied pixel.
-        DWORD* p = picture.GetBits();
-        for (size_t i = 0, n = picture.GetPixelCount(); i < n; ++i)
-            p[i] |= 0xFF000000u;
-        const int saved = SaveDC(dc);
-        ShapeToMmText(dc);
-        SetGraphicsMode(dc, GM_ADVANCED);
-        CQDXMatrix turn;
-        if (m_drawState.rotation != 0)
-            turn.RotateAbout(QDXTenthDegreeToRadian(short(m_drawState.rotation)), float(device[1].x),
-                             float(device[1].y));
-        const XFORM world{turn.m11, turn.m12, turn.m21, turn.m22, turn.dx, turn.dy};
-        SetWorldTransform(dc, &world);
-        canvas->QDXAlphaBlend(device[0].x, device[0].y, size.cx, size.cy, &picture, 0, 0, size.cx, size.cy,
-                              ShapeBlendWord(m_drawState.transparency, true));
-        RestoreDC(dc, saved);
-    } catch (int) {
-        QDXTrace("CQDXShapeGeneral::DrawJpeg. No canvas of %ld x %ld", long(size.cx), long(size.cy));
-    }
-    lib.FreeMemory(file);
+    ShapeBlendJpeg(*canvas, m_drawState, m_pPictureData, m_nPictureSize, "CQDXShapeGeneral::DrawJpeg");
 }
 
 void CQDXShapeGeneral::DrawPng()
@@ -448,4 +501,69 @@ void CQDXShapeAutoBoxedShape::DrawTextBox(void* aContext)
         return;
     box->SetCanvas(m_pCanvas);
     box->Draw(aContext);
+}
+
+void CQDXShapePicture::Draw(void* aContext, int aX, int aY)
+{
+    (void)aContext, (void)aX, (void)aY;
+    if (m_pGroup != nullptr)
+        SetDrawState(m_pGroup->GetCurrentState());
+    QDXTrace("CQDXShapePicture::DrawPic()");
+    auto* canvas = static_cast<CQDXDibSection*>(m_pCanvas);
+    HDC dc = canvas != nullptr ? canvas->GetDC() : nullptr;
+    const QDXDrawState& s = m_drawState;
+    SetCenter(int16_t(s.left + s.width / 2), int16_t(s.top + s.height / 2));
+    if (dc != nullptr && s.clip != nullptr)
+        SelectClipRgn(dc, static_cast<HRGN>(s.clip));
+    GetFillFormat(), GetLineFormat(), GetShadowFormat();
+    CQDXPage* page = ReferencePage();
+    CQDXIDObject* object = page != nullptr ? page->GetObjectByID(m_block.pictureId) : nullptr;
+    auto* bitmap = object != nullptr && object->GetType() == 34 ? static_cast<CQDXBitmap*>(object) : nullptr;
+    if (bitmap != nullptr && canvas != nullptr && canvas->HasPixels()) {
+        const QDXRecordBuffer& data = bitmap->GetPixels();
+        if (bitmap->GetHeader().pictureKind == 9) {
+            QDXTrace("CQDXShapePicture::DrawPic.PNG");
+            RenderPNDDataStreamAlpha(*canvas, data.m_pData, data.m_nLength);
+        } else if (bitmap->GetHeader().pictureKind == 8) {
+            QDXTrace("CQDXShapePicture::DrawPic.JPEG");
+            ShapeBlendJpeg(*canvas, s, data.m_pData, data.m_nLength, "CQDXShapePicture::DrawPic");
+        } else {
+            QDXTrace("CQDXShapePicture::DrawPic.BMP");
+            ShapeStretchBitmap(*canvas, s, bitmap);
+        }
+    }
+    if (dc != nullptr && s.clip != nullptr) {
+        SelectClipRgn(dc, nullptr);
+        DeleteObject(static_cast<HRGN>(s.clip));
+    }
+    m_drawState.clip = nullptr;
+}
+
+void CQDXShapePicture::RenderPNDDataStreamAlpha(CQDXDibSection& aCanvas, const BYTE* aData, DWORD aLength)
+{
+    if (aData == nullptr || aLength < 16)
+        return;
+    const POINT at{m_drawState.left, m_drawState.top};
+    if (strncasecmp(reinterpret_cast<const char*>(aData), "JPGX", 5) == 0) {
+        QDXTrace("CQDXShapePicture::RenderJpegExDataStream()");
+        CJpgxImage picture;
+        if (!picture.Load(aData, aLength))
+            return;
+        QDXTrace("CQDXShapePicture::RenderPNDDataStreamAlpha.AlphaBlend");
+        ShapeBlendPicture(aCanvas, picture.GetPixels(), picture.GetWidth(), picture.GetHeight(), at, m_drawState);
+        QDXTrace("CQDXShapePicture::RenderPNDDataStreamAlpha.AlphaBlend.finish");
+        return;
+    }
+    if (!m_png.IsLoaded()) {
+        QDXTrace("CQDXShapePicture::RenderPNDDataStreamAlpha.Load.png");
+        m_png.Load(aData, aLength);
+        m_png.SetLoaded();
+        QDXTrace("CQDXShapePicture::RenderPNDDataStreamAlpha.Load.finish");
+    }
+    if (!m_png.Succeeded() || m_png.GetPixels() == nullptr)
+        return;
+    QDXTrace("CQDXShapePicture::RenderPNDDataStreamAlpha.set.png");
+    QDXTrace("CQDXShapePicture::RenderPNDDataStreamAlpha.AlphaBlend");
+    ShapeBlendPicture(aCanvas, m_png.GetPixels(), m_png.GetWidth(), m_png.GetHeight(), at, m_drawState);
+    QDXTrace("CQDXShapePicture::RenderPNDDataStreamAlpha.AlphaBlend.finish");
 }
