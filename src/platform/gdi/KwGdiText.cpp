@@ -7,6 +7,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <cstdint>
 #include <atomic>
 #include <cmath>
 #include <cstddef>
@@ -1426,18 +1427,18 @@ int EnumFontFamiliesExA(HDC aDc, LPLOGFONTA aFont, FONTENUMPROCA aProc, LPARAM a
 namespace {
 
 // The next stop after aX (both from the tab origin): aSpace wide beyond the last listed stop.
-int NextTabStop(int aX, int aTabCount, const INT* aTabStops, int aDefault, int aSpace)
+long long NextTabStop(int aX, int aTabCount, const INT* aTabStops, int aDefault, int aSpace)
 {
     if (aTabCount <= 0 || aTabStops == nullptr || (aTabCount == 1 && aTabStops[0] <= 0))
-        return (aX / aDefault + 1) * aDefault;
+        return (aX / aDefault + 1LL) * aDefault;
     if (aTabCount == 1)
-        return (aX / aTabStops[0] + 1) * aTabStops[0];
+        return (aX / aTabStops[0] + 1LL) * aTabStops[0];
     for (int i = 0; i < aTabCount; ++i) {
-        int stop = std::abs(aTabStops[i]);
+        long long stop = std::llabs((long long)aTabStops[i]);
         if (stop > aX)
             return stop;
     }
-    return aX + aSpace;
+    return (long long)aX + aSpace;
 }
 
 // Lays out the runs between tabs from aX: aRun(run x, start, length) for each; the extent from aX.
@@ -1451,7 +1452,11 @@ DWORD TabbedRuns(HDC aDc, const WCHAR* aText, int aCount, int aX, int aTabCount,
     SIZE space{0, 0};
     GetTextExtentPoint32W(aDc, u" ", 1, &space);
     int defaultTab = metrics.tmAveCharWidth > 0 ? metrics.tmAveCharWidth * 8 : 8;
-    int x = aX;
+    // In 64 bits and clamped where it is handed on: a caller's origin may lie near either end of 32 bits.
+    auto clamp = [](long long aValue) {
+        return int(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, aValue)));
+    };
+    long long x = aX;
     int start = 0;
     for (int i = 0; i <= aCount; ++i) {
         if (i < aCount && aText[i] != u'\t')
@@ -1459,11 +1464,11 @@ DWORD TabbedRuns(HDC aDc, const WCHAR* aText, int aCount, int aX, int aTabCount,
         if (i > start) {
             SIZE size{0, 0};
             GetTextExtentPoint32W(aDc, aText + start, i - start, &size);
-            aRun(x, start, i - start);
+            aRun(clamp(x), start, i - start);
             x += size.cx;
         }
         if (i < aCount)
-            x = aTabOrigin + NextTabStop(x - aTabOrigin, aTabCount, aTabStops, defaultTab, space.cx);
+            x = aTabOrigin + NextTabStop(clamp(x - aTabOrigin), aTabCount, aTabStops, defaultTab, space.cx);
         start = i + 1;
     }
     return static_cast<DWORD>((x - aX) & 0xFFFF) | (static_cast<DWORD>(metrics.tmHeight & 0xFFFF) << 16);

@@ -4,6 +4,7 @@
 
 #include "engine/QDXMemArchive.h"
 #include "records/QDXIDObject.h"
+#include "util/QDXUtil.h"
 
 CQDXAnnotationPage::CQDXAnnotationPage(CQDXDocument* aDocument) : CQDXRecord(aDocument)
 {
@@ -51,8 +52,8 @@ bool CQDXAnnotationPage::DeleteObject(DWORD aId)
 bool CQDXAnnotationPage::SelectAt(float aX, float aY, float aFromX, float aFromY, float aOriginX, float aOriginY,
                                   float aToX, float aToY, QDXRect* aChanged)
 {
-    const int px = int((aX - aOriginX) / aFromX * aToX);
-    const int py = int((aY - aOriginY) / aFromY * aToY);
+    const int px = QDXFloatToInt((aX - aOriginX) / aFromX * aToX);
+    const int py = QDXFloatToInt((aY - aOriginY) / aFromY * aToY);
     m_selection.clear();
     QDXRect area{1000000, 1000000, 0, 0};
     for (CQDXIDObject* object : m_objects) {
@@ -69,10 +70,10 @@ bool CQDXAnnotationPage::SelectAt(float aX, float aY, float aFromX, float aFromY
         }
     }
     if (aChanged != nullptr) {
-        aChanged->left = int(area.left / aToX * aFromX + aOriginX);
-        aChanged->top = int(area.top / aToY * aFromY + aOriginY);
-        aChanged->right = int(area.right / aToX * aFromX + aOriginX);
-        aChanged->bottom = int(area.bottom / aToY * aFromY + aOriginY);
+        aChanged->left = QDXFloatToInt(area.left / aToX * aFromX + aOriginX);
+        aChanged->top = QDXFloatToInt(area.top / aToY * aFromY + aOriginY);
+        aChanged->right = QDXFloatToInt(area.right / aToX * aFromX + aOriginX);
+        aChanged->bottom = QDXFloatToInt(area.bottom / aToY * aFromY + aOriginY);
     }
     return true;
 }

@@ -107,8 +107,10 @@ void CQDXAnnotPointList::GetRect(QDXRect* aRect)
 {
     if (aRect == nullptr)
         return;
-    *aRect = {m_bounds.left - m_data.width, m_bounds.top - m_data.width, m_bounds.right + m_data.width,
-              m_bounds.bottom + m_data.width};
+    // Read-back points may lie anywhere in 32 bits: the rectangle saturates.
+    const double w = m_data.width;
+    *aRect = {QDXSaturateInt(m_bounds.left - w), QDXSaturateInt(m_bounds.top - w), QDXSaturateInt(m_bounds.right + w),
+              QDXSaturateInt(m_bounds.bottom + w)};
 }
 
 bool CQDXAnnotPointList::HitTest(int aX, int aY, ULONG_PTR aThird)

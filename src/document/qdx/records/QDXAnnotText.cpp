@@ -146,7 +146,7 @@ void CQDXAnnotText::Draw(void* aContext)
         if (c == 13) {
             run();
             ++lines;
-            y += h;
+            y = QDXSaturateInt(double(y) + h);
             start = i + 1;
             n = 0;
         } else if (c != 0) {
@@ -156,7 +156,8 @@ void CQDXAnnotText::Draw(void* aContext)
             break;
         }
     }
-    m_drawn = QDXRect{m_data.x, m_data.y, m_data.x + widest, m_data.y + (lines + 1) * tallest};
+    m_drawn = QDXRect{m_data.x, m_data.y, QDXSaturateInt(double(m_data.x) + widest),
+                      QDXSaturateInt(double(m_data.y) + (double(lines) + 1) * tallest)};
     SelectObject(dc, old);
     DeleteObject(handle);
     RestoreDC(dc, saved);
@@ -215,7 +216,8 @@ bool CQDXAnnotText::SerializeFromArchive(CQDXArchive& aArchive)
 void CQDXAnnotText::GetRect(QDXRect* aRect)
 {
     if (aRect != nullptr)
-        *aRect = {m_drawn.left - 56, m_drawn.top - 56, m_drawn.right + 280, m_drawn.bottom + 56};
+        *aRect = {QDXSaturateInt(m_drawn.left - 56.0), QDXSaturateInt(m_drawn.top - 56.0),
+                  QDXSaturateInt(m_drawn.right + 280.0), QDXSaturateInt(m_drawn.bottom + 56.0)};
 }
 
 bool CQDXAnnotText::HitTest(int aX, int aY, ULONG_PTR aThird)
@@ -299,7 +301,8 @@ bool CQDXPointer::SerializeFromArchive(CQDXArchive& aArchive)
 void CQDXPointer::GetRect(QDXRect* aRect)
 {
     if (aRect != nullptr)
-        *aRect = {m_bounds.left - 1, m_bounds.top - 1, m_bounds.right + 1, m_bounds.bottom + 1};
+        *aRect = {QDXSaturateInt(m_bounds.left - 1.0), QDXSaturateInt(m_bounds.top - 1.0),
+                  QDXSaturateInt(m_bounds.right + 1.0), QDXSaturateInt(m_bounds.bottom + 1.0)};
 }
 
 void* CQDXPointer::CreateLabelFont(int aHeight) const
@@ -332,8 +335,8 @@ void CQDXPointer::ComputeBounds()
     Box box = Measure(font);
     if (font != nullptr)
         DeleteObject(font);
-    m_bounds = {m_data.x, m_data.y, m_data.x + QDXFloatToInt(box.width * m_fScale),
-                m_data.y + QDXFloatToInt(box.height * m_fScale)};
+    m_bounds = {m_data.x, m_data.y, QDXSaturateInt(double(m_data.x) + double(box.width) * m_fScale),
+                QDXSaturateInt(double(m_data.y) + double(box.height) * m_fScale)};
 }
 
 void CQDXPointer::Transform(float aFromX, float aFromY, float aOriginX, float aOriginY, float aToX, float aToY)
@@ -365,7 +368,8 @@ void CQDXPointer::Draw(void* aContext)
         {0, h - 7},           {w - 14, h - 7}, {w - 14, h - 2}, {w - 12, h - 2}, {w - 1, (h - 1) / 2}};
     POINT points[10];
     for (int i = 0; i < 10; ++i)
-        points[i] = POINT{m_data.x + QDXFloatToInt(shape[i].x * s), m_data.y + QDXFloatToInt(shape[i].y * s)};
+        points[i] = POINT{QDXSaturateInt(double(m_data.x) + double(shape[i].x) * s),
+                          QDXSaturateInt(double(m_data.y) + double(shape[i].y) * s)};
     HFONT font = static_cast<HFONT>(CreateLabelFont(std::max(1, QDXFloatToInt(13 * s))));
     {
         CQDXPenScope pen(dc, 1, color);
@@ -376,8 +380,8 @@ void CQDXPointer::Draw(void* aContext)
         DeleteObject(brush);
         if (font != nullptr) {
             HGDIOBJ oldFont = SelectObject(dc, font);
-            TextOutW(dc, m_data.x + QDXFloatToInt(box.textX * s), m_data.y + QDXFloatToInt(box.textY * s), m_pLabel,
-                     int(m_nLabelLength));
+            TextOutW(dc, QDXSaturateInt(double(m_data.x) + double(box.textX) * s),
+                     QDXSaturateInt(double(m_data.y) + double(box.textY) * s), m_pLabel, int(m_nLabelLength));
             SelectObject(dc, oldFont);
         }
     }

@@ -101,8 +101,9 @@ void CQDXAnnotTwoPoint::GetRect(QDXRect* aRect)
     if (aRect == nullptr)
         return;
     QDXRect r = Normalised();
-    int margin = Margin();
-    *aRect = {r.left - margin, r.top - margin, r.right + margin, r.bottom + margin};
+    const double margin = Margin();
+    *aRect = {QDXSaturateInt(r.left - margin), QDXSaturateInt(r.top - margin), QDXSaturateInt(r.right + margin),
+              QDXSaturateInt(r.bottom + margin)};
 }
 
 bool CQDXAnnotTwoPoint::HitTest(int aX, int aY, ULONG_PTR aThird)

@@ -408,3 +408,33 @@ TEST(QDXAnnotationObjectTest, FactoryIdsAndHitTests)
 }
 
 } // namespace
+
+namespace {
+
+// Marks read back from a file may hold any 32-bit position: their rectangles and picking saturate.
+TEST(QDXAnnotationRecordBoundsTest, FarPointsSaturate)
+{
+    CQDXAnnotFreeHand stroke;
+    tagQDXAnnotPointList h{};
+    h.type = 69, h.width = 300, h.count = 2;
+    stroke.SetData(&h);
+    CQDXPointArray points;
+    points.Add(2147483600, -2147483600, false);
+    points.Add(2147483640, -2147483640, false);
+    stroke.SetPoints(points);
+    QDXRect r{};
+    stroke.GetRect(&r);
+    EXPECT_EQ(r.right, 2147483647);
+    EXPECT_EQ(r.top, -2147483647 - 1);
+    EXPECT_FALSE(stroke.HitTest(2147483647, 0, 0));
+    CQDXAnnotXCheckMark cross;
+    tagQDXAnnotTwoPoint d{};
+    d.type = 68, d.x1 = -2147483647, d.x2 = 2147483647, d.y1 = 0, d.y2 = 10, d.width = 9;
+    cross.SetData(&d);
+    cross.GetRect(&r);
+    EXPECT_EQ(r.left, -2147483647 - 1);
+    EXPECT_EQ(r.right, 2147483647);
+    cross.HitTest(0, 5, 0);
+}
+
+} // namespace

@@ -62,10 +62,7 @@ protected:
         m_document = new CQDXDocument;
         ASSERT_TRUE(m_engine->GetDocList()->Add(7, m_document, "view.qdx"));
         m_document->SetEngine(m_engine.get());
-        CQDXPage* page = m_document->NewPage(1);
-        page->SetPageSize(5600, 2800);
-        m_document->FinishPage(1);
-        m_document->ChangeToPage(1);
+        BuildPages();
         m_document->AttachView(&m_view);
         m_view.AttachDocument(m_document);
         m_document->AttachView(&m_other);
@@ -86,6 +83,14 @@ protected:
         GetClientRect(m_window, &client);
         m_w = client.right, m_h = client.bottom;
         Pump();
+    }
+    // One blank page of 5600 x 2800 units, shown.
+    virtual void BuildPages()
+    {
+        CQDXPage* page = m_document->NewPage(1);
+        page->SetPageSize(5600, 2800);
+        m_document->FinishPage(1);
+        m_document->ChangeToPage(1);
     }
     void TearDown() override
     {

@@ -1,5 +1,7 @@
 #include "util/QDXGeometry.h"
 
+#include "util/QDXUtil.h"
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -113,10 +115,11 @@ double QDXPointLineDistance(const QDXPoint& aPoint, const QDXPoint& aA, const QD
 
 int QDXHitTestLine(const QDXPoint& aA, const QDXPoint& aB, const QDXPoint& aPoint, int aTolerance)
 {
-    int left = std::min(aA.x, aB.x) - aTolerance;
-    int top = std::min(aA.y, aB.y) - aTolerance;
-    int right = std::max(aA.x, aB.x) + aTolerance;
-    int bottom = std::max(aA.y, aB.y) + aTolerance;
+    // In 64 bits: marks read back from a file may lie anywhere in 32.
+    const int64_t left = int64_t(std::min(aA.x, aB.x)) - aTolerance;
+    const int64_t top = int64_t(std::min(aA.y, aB.y)) - aTolerance;
+    const int64_t right = int64_t(std::max(aA.x, aB.x)) + aTolerance;
+    const int64_t bottom = int64_t(std::max(aA.y, aB.y)) + aTolerance;
     if (aPoint.x < left || aPoint.x >= right || aPoint.y < top || aPoint.y >= bottom)
         return 0;
     double d = QDXPointLineDistance(aPoint, aA, aB);
@@ -126,8 +129,8 @@ int QDXHitTestLine(const QDXPoint& aA, const QDXPoint& aB, const QDXPoint& aPoin
 void QDXCheckMarkPoints(const QDXPoint& aTopLeft, const QDXPoint& aBottomRight, QDXPoint aOut[3])
 {
     aOut[0].x = aTopLeft.x;
-    aOut[0].y = static_cast<int32_t>(aTopLeft.y + 2.0 * (aBottomRight.y - aTopLeft.y) / 3.0);
-    aOut[1].x = (aTopLeft.x + aBottomRight.x) / 2;
+    aOut[0].y = static_cast<int32_t>(aTopLeft.y + 2.0 * (double(aBottomRight.y) - aTopLeft.y) / 3.0);
+    aOut[1].x = int32_t((int64_t(aTopLeft.x) + aBottomRight.x) / 2);
     aOut[1].y = aBottomRight.y;
     aOut[2].x = aBottomRight.x;
     aOut[2].y = aTopLeft.y;
@@ -142,16 +145,17 @@ int QDXArrowHeadPoints(const QDXPoint& aFrom, const QDXPoint& aTo, QDXPoint aOut
     if (aFrom.x == aTo.x && aFrom.y == aTo.y)
         return 0;
     double f = aHeadLength > len / 2 ? len / 2 : aHeadLength;
-    int bx = static_cast<int>(aTo.x + f * (aFrom.x - aTo.x) / len);
-    int by = static_cast<int>(aTo.y + f * (aFrom.y - aTo.y) / len);
-    aOut[1].x = static_cast<int32_t>(bx + 1.1 * (aTo.x - bx) + 0.5);
-    aOut[1].y = static_cast<int32_t>(by + 1.1 * (aTo.y - by) + 0.5);
-    int r = static_cast<int>(bx + aHalfWidth * (aTo.x - bx) / f + 0.5);
-    int h = static_cast<int>(by + aHalfWidth * (aTo.y - by) / f + 0.5);
-    aOut[0].x = bx - (h - by);
-    aOut[0].y = by + (r - bx);
-    aOut[2].x = bx + (h - by);
-    aOut[2].y = by - (r - bx);
+    // Doubles throughout, each result saturated: the ends may lie anywhere in 32 bits.
+    const double bx = QDXSaturateInt(aTo.x + f * (double(aFrom.x) - aTo.x) / len);
+    const double by = QDXSaturateInt(aTo.y + f * (double(aFrom.y) - aTo.y) / len);
+    aOut[1].x = QDXSaturateInt(bx + 1.1 * (aTo.x - bx) + 0.5);
+    aOut[1].y = QDXSaturateInt(by + 1.1 * (aTo.y - by) + 0.5);
+    const double r = QDXSaturateInt(bx + aHalfWidth * (aTo.x - bx) / f + 0.5);
+    const double h = QDXSaturateInt(by + aHalfWidth * (aTo.y - by) / f + 0.5);
+    aOut[0].x = QDXSaturateInt(bx - (h - by));
+    aOut[0].y = QDXSaturateInt(by + (r - bx));
+    aOut[2].x = QDXSaturateInt(bx + (h - by));
+    aOut[2].y = QDXSaturateInt(by - (r - bx));
     return 1;
 }
 

@@ -567,6 +567,11 @@ TEST(KwGdiTextTest, TabbedTextStopsAtItsTabsAndDrawsTheRunsThere)
         for (int x = 0; x < 200; ++x)
             ASSERT_EQ(GetPixel(s.Dc(), x, y), GetPixel(runs.Dc(), x, y)) << x << ", " << y;
     EXPECT_NE(Ink(s, 200, 20).right, 0);
+    // An origin at the far end of 32 bits (a record read from a file) lays out without overflowing.
+    drawn = TabbedTextOutW(s.Dc(), 2147483600, 2, W(u"ab\tcd\tef"), 8, 0, nullptr, 2147483600);
+    EXPECT_GT(static_cast<int>(drawn & 0xFFFF), 0);
+    drawn = TabbedTextOutW(s.Dc(), -2147483600, 2, W(u"ab\tcd"), 5, 1, one, 2147483000);
+    EXPECT_EQ(static_cast<int>(drawn >> 16), tm.tmHeight);
     SelectObject(s.Dc(), GetStockObject(SYSTEM_FONT));
     SelectObject(runs.Dc(), GetStockObject(SYSTEM_FONT));
     DeleteObject(f);
