@@ -176,6 +176,8 @@ int CFTComponent::SetUserInfo(const CQuenRosterInfo* aUserInfo)
     KW_INFO_TRACE("CFTComponent::SetUserInfo, UserID = " << aUserInfo->GetUserId().GetBuffer()
                                                          << ", UserName = " << AnsiPath(wide));
     m_own = *aUserInfo;
+    if (m_pNotify != nullptr)
+        m_pNotify->OnRights(aUserInfo->GetRole(), aUserInfo->GetPri());
     return 0;
 }
 
@@ -183,6 +185,8 @@ int CFTComponent::SetUserRole(DWORD aNode, DWORD, DWORD aNewRole)
 {
     KW_INFO_TRACE("CFTComponent::SetUserRole, nodeId=" << aNode << ", role=" << aNewRole);
     m_role = aNewRole;
+    if (m_pNotify != nullptr)
+        m_pNotify->OnRights(m_role, m_privilege);
     return 0;
 }
 
@@ -190,6 +194,8 @@ int CFTComponent::SetUserPrivilege(DWORD aNode, DWORD, DWORD aNewPrivilege)
 {
     KW_INFO_TRACE("CFTComponent::SetUserPrivilege, nodeId=" << aNode << ", privilege=" << aNewPrivilege);
     m_privilege = aNewPrivilege;
+    if (m_pNotify != nullptr)
+        m_pNotify->OnRights(m_role, m_privilege);
     return 0;
 }
 

@@ -49,6 +49,8 @@ public:
     virtual void OnFileWithdrawn(DWORD aSharer, const std::u16string& aFileName);
     virtual void OnFileAnswered(DWORD aReceiver, const std::u16string& aFileName, DWORD aAccepted, DWORD aFileHandle);
     virtual void OnTransferStatus(DWORD aFileHandle, DWORD aStatus, DWORD aPercent);
+    // The user's role and privilege changed (the main window shows the tab of the role); nothing here.
+    virtual void OnRights(DWORD, DWORD) {}
 
 private:
     void Post(UINT aMessage, CFTNotify* aRecord);
