@@ -27,11 +27,16 @@
 // client area as the screen shows it, a binary PPM), "log TEXT" (waits for a log line holding the text, since the
 // start), "wait MS", "pass NODE", "back NODE" (the microphone passed to the node and taken back), "view USER
 // CHANNEL" (a user's camera channel shown), "share" and "unshare" (the application sharing component asked to
-// share and to stop), "picture FILE" (the screen engine's received picture as a PNG), "quit".
+// share and to stop), "picture FILE" (the screen engine's received picture as a PNG), "menu ITEM SEL" (the next
+// popup menu chooses ITEM, then a right click injected 4 points into the window; done once a menu took it), "children SEL" (says "CHILDREN
+// <w>x<h> ..." of the window's shown children), "forge set USER CHANNEL FPS" and "forge ptz USER CHANNEL ACTION" (a
+// camera set request or steering unit sent to USER straight into the session, as a peer without the rights might
+// send it), "quit". "answer ID" may name items to type into first: "answer 1 13184=30 13187=1".
 // Lines: "JOINED node=<id>", "START <ns>" when the component is made, "ATTACHED", "NOTIFY kind=<n>", "RENDER
 // kind=<1|2> start=<100 ns> bytes=<n> sum=<hex> at=<ms>" for every picture and sound block a default renderer
 // presents, "READY user=<id> state=<n> result=<n>", "STATUS user=<id> status=<hex>", "CAMERA kind=<n> owner=<id>
-// channel=<id>", "MUTE side=<n> muted=<n> at=<ns>", "SHOWCONF <n>", "DONE <action> at=<ms>", "TICK <n>" each
+// channel=<id>", "SYNC value=<n>" for each notice of the synchronised or bound video view, "MUTE side=<n>
+// muted=<n> at=<ns>", "SHOWCONF <n>", "DONE <action> at=<ms>", "TICK <n>" each
 // second, "ENDED <reason>", "LEFT", or "FAILED <what>". Exit 0 after "quit", 1 when joining failed, 2 for a usage or
 // loading error.
 #include <atomic>
@@ -62,6 +67,7 @@
 #include "KwGdiPng.h"
 #include "KwGdiDraw.h"
 #include "KwLog.h"
+#include "KwMessageBlock.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformDialog.h"
 #include "KwPlatformFiles.h"
@@ -70,10 +76,13 @@
 #include "KwThreadManager.h"
 #include "KwUserDialogs.h"
 #include "KwUserInput.h"
+#include "KwUserMenus.h"
 #include "KwUserMessageBox.h"
 #include "KwUserPaint.h"
 #include "KwUserPickers.h"
 #include "KwUserWindows.h"
+#include "QuenAVCPduVideoCtrlIndication.h"
+#include "QuenAVCPduVideoParam.h"
 
 namespace {
 
@@ -84,6 +93,8 @@ constexpr UINT kSliderChanged = WM_USER + 16;
 // The voice panel tells its window of the microphone button's state.
 constexpr UINT kVoipMute = 1635;
 constexpr int kDeviceStatus = 6;
+// The video component tells whether the view is synchronised or bound to a must-see video.
+constexpr int kVideoSync = 17;
 // Log lines kept for "log": enough for a test's run, never without end.
 constexpr size_t kMostLogLines = 20000;
 
@@ -230,6 +241,8 @@ public:
         if (aType == kDeviceStatus && aData != nullptr) {
             const DWORD* words = static_cast<const DWORD*>(aData);
             Say("STATUS user=" + std::to_string(words[0]) + " status=" + Hex(words[1]));
+        } else if (aType == kVideoSync && aData != nullptr) {
+            Say("SYNC value=" + std::to_string(*static_cast<const DWORD*>(aData)));
         }
         return 0;
     }
@@ -418,6 +431,7 @@ public:
             Say("FAILED attach");
             return;
         }
+        m_pSession = aSession;
         base->SetMeetingType(0);
         base->SetOnlineWorkMode(0);
         base->SetSessionIndication(0, 0);
@@ -436,6 +450,7 @@ public:
         m_nInstance = 0;
         m_pAV = nullptr;
         m_pAS = nullptr;
+        m_pSession = nullptr;
     }
 
     // A selector's window; null when there is none.
@@ -511,7 +526,15 @@ public:
         } else if (verb == "answer") {
             KwPlatformDialogSteps steps;
             in >> steps.m_Button;
-            KwPlatformDialogPushSteps(steps);
+            for (std::string typed; in >> typed;) {
+                const size_t equals = typed.find('=');
+                done = done && equals != std::string::npos;
+                if (equals != std::string::npos)
+                    steps.m_Typed[std::atoi(typed.c_str())] =
+                        std::u16string(typed.begin() + static_cast<std::ptrdiff_t>(equals) + 1, typed.end());
+            }
+            if (done)
+                KwPlatformDialogPushSteps(steps);
         } else if (verb == "box") {
             int answer = 0;
             in >> answer;
@@ -564,6 +587,45 @@ public:
             DWORD channel = 0;
             in >> user >> channel;
             done = m_pAV->StartUserVideo(user, channel) == 0;
+        } else if (verb == "menu") {
+            UINT item = 0;
+            std::string selector;
+            in >> item >> selector;
+            HWND window = Find(selector);
+            done = window != nullptr;
+            if (done) {
+                KwPlatformMenuPushCommand(item);
+                POINT point{4, 4};
+                ClientToScreen(window, &point);
+                KwPlatformInjectMouse(KW_MOUSE_MOVE, point.x, point.y);
+                KwPlatformInjectMouse(KW_MOUSE_RIGHT_DOWN, point.x, point.y);
+                KwPlatformInjectMouse(KW_MOUSE_RIGHT_UP, point.x, point.y);
+                // Done once the menu took its answer, so that the next action finds what the choice made.
+                done = KwPlatformPumpUntil([] { return KwPlatformMenuPendingAnswers() == 0; }, 5000);
+                if (!done)
+                    KwPlatformMenuClearScript();
+            }
+        } else if (verb == "children") {
+            std::string selector;
+            in >> selector;
+            HWND window = Find(selector);
+            done = window != nullptr;
+            std::string line = "CHILDREN";
+            for (HWND child = done ? GetWindow(window, GW_CHILD) : nullptr; child != nullptr;
+                 child = GetWindow(child, GW_HWNDNEXT)) {
+                RECT rect{};
+                if (IsWindowVisible(child) && GetWindowRect(child, &rect))
+                    line += " " + std::to_string(rect.right - rect.left) + "x" + std::to_string(rect.bottom - rect.top);
+            }
+            if (done)
+                Say(line);
+        } else if (verb == "forge") {
+            std::string kind;
+            DWORD user = 0;
+            DWORD channel = 0;
+            DWORD value = 0;
+            in >> kind >> user >> channel >> value;
+            done = Forge(kind, user, channel, value);
         } else {
             return false;
         }
@@ -610,6 +672,23 @@ private:
         return KwGdiWritePng(aFile, width, height, rows.data(), stride);
     }
 
+    // A camera's set request (a frame rate) or steering unit (an action), straight into the session to aUser.
+    bool Forge(const std::string& aKind, DWORD aUser, DWORD aChannel, DWORD aValue)
+    {
+        if (m_pSession == nullptr || aUser == 0 || (aKind != "set" && aKind != "ptz"))
+            return false;
+        CKwMessageBlock block(256);
+        const int encoded = aKind == "set" ? CQuenAVCPduVideoParam(CQuenSID(aUser), CQuenSID(aChannel), 1, 0, 4, 262144,
+                                                                   static_cast<WORD>(aValue), 0, 0)
+                                                 .Encode(block)
+                                           : CQuenAVCPduVideoCtrlIndication(CQuenSID(aChannel), aValue).Encode(block);
+        if (encoded != 0)
+            return false;
+        const std::string bytes = block.FlattenChained();
+        return m_pSession->SendData(CQuenSID(aUser), DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(bytes.size()),
+                                    bytes.data()) == 0;
+    }
+
     // The window's client area as the screen shows it, into a binary PPM.
     static bool Snap(HWND aWindow, const std::string& aFile)
     {
@@ -640,6 +719,7 @@ private:
     DWORD_PTR m_nInstance = 0;
     IComponentAV* m_pAV = nullptr;
     IComponentAS* m_pAS = nullptr;
+    ISessionClient* m_pSession = nullptr;
 };
 
 LRESULT CALLBACK HostWindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPARAM aLParam)

@@ -28,6 +28,7 @@ struct CHostEnd
     std::vector<std::string> m_lines;
     uint32_t m_node = 0;
     uint32_t m_id = 0; // its identifier in the voice session
+    long long m_mostTicks = kMostTicks;
 
     // One line if it comes within aMs; false once the host ended or ran too long.
     bool Poll(int aMs)
@@ -37,7 +38,7 @@ struct CHostEnd
             return m_process.IsRunning();
         }
         m_lines.push_back(line);
-        return line.rfind("TICK ", 0) != 0 || std::atoll(line.c_str() + 5) <= kMostTicks;
+        return line.rfind("TICK ", 0) != 0 || std::atoll(line.c_str() + 5) <= m_mostTicks;
     }
     // Reads lines until one satisfies aDone; false at the end of its output or once the host ran too long.
     template <class Done>
@@ -49,7 +50,7 @@ struct CHostEnd
             if (aDone(line)) {
                 return true;
             }
-            if (line.rfind("TICK ", 0) == 0 && std::atoll(line.c_str() + 5) > kMostTicks) {
+            if (line.rfind("TICK ", 0) == 0 && std::atoll(line.c_str() + 5) > m_mostTicks) {
                 return false;
             }
         }
