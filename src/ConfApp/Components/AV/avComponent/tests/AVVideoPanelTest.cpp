@@ -15,6 +15,7 @@
 #include "KwUserDialogs.h"
 #include "KwUserMenus.h"
 #include "KwUserMessageBox.h"
+#include "KwUserSystem.h"
 #include "MeetCtlTestKit.h"
 #include "avComponentVideo.h"
 #include "avVideoCloudCtrlToolBar.h"
@@ -738,6 +739,41 @@ TEST_F(AVVideoPanel, TheRotationDialogTakesOnlyWhatTheMeetingAllows)
     EXPECT_FALSE(caption.IsLoopOn());
     EXPECT_EQ(m_sink.m_commands, (std::vector<std::pair<DWORD, DWORD>>{{6, 0}}));
     EXPECT_TRUE(KwPlatformMessageBoxRecords().empty());
+}
+
+// With the panel on a monitor right of the primary one, the rotation dialog opens over the panel, not over the
+// primary screen (the screen's device context spans both monitors here: the primary width decides).
+TEST_F(AVVideoPanel, TheRotationDialogOpensOverThePanelOnAFurtherMonitor)
+{
+    const RECT monitors[2] = {{0, 0, 1024, 768}, {1024, 0, 2048, 768}};
+    ASSERT_TRUE(KwPlatformSetMonitors(monitors, 2));
+    SetWindowPos(m_parent.m_hWnd, nullptr, 1200, 100, 600, 400, SWP_NOZORDER);
+    Pump();
+    m_sink.m_privileges = 0xFF;
+    m_panel.UpdateButtonState();
+    ASSERT_NE(m_panel.CreateVideoPlayWnd(0x01500011), nullptr);
+    m_panel.GetClientWnd().m_nVideoUserCount = 8;
+    m_sink.m_answers[63] = 9;
+    RECT placed{};
+    KwPlatformDialogSteps look;
+    look.m_Ready = [&] {
+        HWND dialog = KwPlatformModalDialog();
+        return dialog != nullptr && GetWindowRect(dialog, &placed);
+    };
+    look.m_Button = IDCANCEL;
+    KwPlatformDialogPushSteps(look);
+    ClickAt(m_panel.GetCaptionWnd().GetButton(CVideoCaptionWnd::kLoop).m_hWnd, 3, 5);
+    RECT panel{};
+    GetClientRect(m_panel.m_hWnd, &panel);
+    MapWindowPoints(m_panel.m_hWnd, nullptr, reinterpret_cast<POINT*>(&panel), 2);
+    ASSERT_GE(panel.left, 1024);
+    // The window takes the dialog's client size plus 4 x 22, centred on the panel's client area.
+    const int width = placed.right - placed.left - 4;
+    const int height = placed.bottom - placed.top - 22;
+    EXPECT_EQ(placed.left, panel.left + (panel.right - panel.left - width) / 2);
+    EXPECT_EQ(placed.top, panel.top + (panel.bottom - panel.top - height) / 2);
+    const RECT one[1] = {{0, 0, 1024, 768}};
+    KwPlatformSetMonitors(one, 1);
 }
 
 // The PTZ tool bar: the play window's camera control shows it in the bottom-right corner, its seven cells sit
