@@ -46,20 +46,6 @@ HRGN DeviceRect(HDC aDc, int64_t aLeft, int64_t aTop, int64_t aRight, int64_t aB
                          std::max(p[0].y, p[1].y));
 }
 
-HRGN DevicePolygon(HDC aDc, std::vector<POINT> aPoints)
-{
-    LPtoDP(aDc, aPoints.data(), int(aPoints.size()));
-    return CreatePolygonRgn(aPoints.data(), int(aPoints.size()), ALTERNATE);
-}
-
-HRGN DeviceEllipse(HDC aDc, int64_t aLeft, int64_t aTop, int64_t aRight, int64_t aBottom)
-{
-    POINT p[2] = {{Int(double(aLeft)), Int(double(aTop))}, {Int(double(aRight)), Int(double(aBottom))}};
-    LPtoDP(aDc, p, 2);
-    return CreateEllipticRgn(std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x),
-                             std::max(p[0].y, p[1].y));
-}
-
 // What the target can paint, in logical units: the page and the DC's surface.
 RECT CanvasBox(HDC aDc, int64_t aW, int64_t aH)
 {
@@ -72,46 +58,120 @@ RECT CanvasBox(HDC aDc, int64_t aW, int64_t aH)
     return box;
 }
 
-// One pie of centre (aX, aY) from aStart through aSweep degrees, cut to the box grown by a unit, added to the open
-// path as a polygon: its points stay small however far the centre and the radius reach.
-void ClippedPie(HDC aDc, const RECT& aBox, double aX, double aY, double aRadius, double aStart, double aSweep)
+// The same in device pixels.
+RECT DeviceBound(HDC aDc, int64_t aW, int64_t aH)
 {
-    struct P
-    {
-        double x, y;
-    };
-    std::vector<P> pie{{aX, aY}};
-    const int steps = std::max(1, int(std::ceil(aSweep)));
-    for (int k = 0; k <= steps; ++k) {
-        const double a = (aStart + aSweep * k / steps) * kEffectPi / 180.0;
-        pie.push_back({aX + aRadius * std::cos(a), aY - aRadius * std::sin(a)});
-    }
+    const RECT box = CanvasBox(aDc, aW, aH);
+    POINT p[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    LPtoDP(aDc, p, 2);
+    return RECT{std::min(p[0].x, p[1].x), std::min(p[0].y, p[1].y), std::max(p[0].x, p[1].x), std::max(p[0].y, p[1].y)};
+}
+
+struct EffectPointF
+{
+    double x, y;
+};
+
+// The part of a polygon inside the box grown by a unit (Sutherland-Hodgman, one edge at a time).
+std::vector<EffectPointF> CutToBox(std::vector<EffectPointF> aPolygon, const RECT& aBox)
+{
     const double edges[4] = {double(aBox.left) - 1, double(aBox.top) - 1, double(aBox.right) + 1,
                              double(aBox.bottom) + 1};
-    for (int e = 0; e < 4 && !pie.empty(); ++e) {
-        auto inside = [&](const P& aP) {
+    for (int e = 0; e < 4 && !aPolygon.empty(); ++e) {
+        auto inside = [&](const EffectPointF& aP) {
             return e == 0 ? aP.x >= edges[0] : e == 1 ? aP.y >= edges[1] : e == 2 ? aP.x <= edges[2] : aP.y <= edges[3];
         };
-        auto cross = [&](const P& aA, const P& aB) {
+        auto cross = [&](const EffectPointF& aA, const EffectPointF& aB) {
             const double t = e == 0 || e == 2 ? (edges[e] - aA.x) / (aB.x - aA.x) : (edges[e] - aA.y) / (aB.y - aA.y);
-            return P{aA.x + (aB.x - aA.x) * t, aA.y + (aB.y - aA.y) * t};
+            return EffectPointF{aA.x + (aB.x - aA.x) * t, aA.y + (aB.y - aA.y) * t};
         };
-        std::vector<P> kept;
-        for (size_t k = 0; k < pie.size(); ++k) {
-            const P& a = pie[k];
-            const P& b = pie[(k + 1) % pie.size()];
+        std::vector<EffectPointF> kept;
+        for (size_t k = 0; k < aPolygon.size(); ++k) {
+            const EffectPointF& a = aPolygon[k];
+            const EffectPointF& b = aPolygon[(k + 1) % aPolygon.size()];
             if (inside(a))
                 kept.push_back(a);
             if (inside(a) != inside(b))
                 kept.push_back(cross(a, b));
         }
-        pie.swap(kept);
+        aPolygon.swap(kept);
     }
-    if (pie.size() < 3)
+    return aPolygon;
+}
+
+std::vector<POINT> Rounded(const std::vector<EffectPointF>& aPoints)
+{
+    std::vector<POINT> out;
+    out.reserve(aPoints.size());
+    for (const EffectPointF& q : aPoints)
+        out.push_back(POINT{Int(std::round(q.x)), Int(std::round(q.y))});
+    return out;
+}
+
+// Whether a figure's device box lies near enough to the bound to be built whole: a region holds bands for every
+// row it spans, and a damaged shape's figure would span billions.
+bool Near(const RECT& aBound, double aLeft, double aTop, double aRight, double aBottom)
+{
+    const double span = 2.0 * std::max(double(aBound.right) - aBound.left, double(aBound.bottom) - aBound.top) + 2;
+    return aLeft >= aBound.left - span && aRight <= aBound.right + span && aTop >= aBound.top - span &&
+           aBottom <= aBound.bottom + span;
+}
+
+HRGN PolygonOrEmpty(const std::vector<POINT>& aPoints)
+{
+    if (aPoints.size() < 3)
+        return CreateRectRgn(0, 0, 0, 0);
+    return CreatePolygonRgn(aPoints.data(), int(aPoints.size()), ALTERNATE);
+}
+
+HRGN DevicePolygon(HDC aDc, const RECT& aBound, std::vector<POINT> aPoints)
+{
+    LPtoDP(aDc, aPoints.data(), int(aPoints.size()));
+    if (aPoints.empty())
+        return CreateRectRgn(0, 0, 0, 0);
+    double l = aPoints[0].x, t = aPoints[0].y, r = l, b = t;
+    for (const POINT& p : aPoints)
+        l = std::min(l, double(p.x)), r = std::max(r, double(p.x)), t = std::min(t, double(p.y)),
+        b = std::max(b, double(p.y));
+    if (Near(aBound, l, t, r, b))
+        return CreatePolygonRgn(aPoints.data(), int(aPoints.size()), ALTERNATE);
+    std::vector<EffectPointF> polygon;
+    for (const POINT& p : aPoints)
+        polygon.push_back({double(p.x), double(p.y)});
+    return PolygonOrEmpty(Rounded(CutToBox(polygon, aBound)));
+}
+
+HRGN DeviceEllipse(HDC aDc, const RECT& aBound, int64_t aLeft, int64_t aTop, int64_t aRight, int64_t aBottom)
+{
+    POINT p[2] = {{Int(double(aLeft)), Int(double(aTop))}, {Int(double(aRight)), Int(double(aBottom))}};
+    LPtoDP(aDc, p, 2);
+    const double l = std::min(p[0].x, p[1].x), t = std::min(p[0].y, p[1].y), r = std::max(p[0].x, p[1].x),
+                 b = std::max(p[0].y, p[1].y);
+    if (Near(aBound, l, t, r, b))
+        return CreateEllipticRgn(int(l), int(t), int(r), int(b));
+    // Far beyond the canvas: the ellipse as a polygon of half-degree steps, cut to the canvas.
+    std::vector<EffectPointF> polygon;
+    const double cx = (l + r) / 2, cy = (t + b) / 2, rx = (r - l) / 2, ry = (b - t) / 2;
+    for (int k = 0; k < 720; ++k) {
+        const double a = k * kEffectPi / 360.0;
+        polygon.push_back({cx + rx * std::cos(a), cy + ry * std::sin(a)});
+    }
+    return PolygonOrEmpty(Rounded(CutToBox(polygon, aBound)));
+}
+
+// One pie of centre (aX, aY) from aStart through aSweep degrees, cut to the box grown by a unit, added to the open
+// path as a polygon: its points stay small however far the centre and the radius reach.
+void ClippedPie(HDC aDc, const RECT& aBox, double aX, double aY, double aRadius, double aStart, double aSweep)
+{
+    std::vector<EffectPointF> pie{{aX, aY}};
+    const int steps = std::max(1, int(std::ceil(aSweep)));
+    for (int k = 0; k <= steps; ++k) {
+        const double a = (aStart + aSweep * k / steps) * kEffectPi / 180.0;
+        pie.push_back({aX + aRadius * std::cos(a), aY - aRadius * std::sin(a)});
+    }
+    const std::vector<POINT> points = Rounded(CutToBox(pie, aBox));
+    if (points.size() < 3)
         return;
-    std::vector<POINT> points;
-    for (const P& q : pie)
-        points.push_back(POINT{Int(std::round(q.x)), Int(std::round(q.y))});
     MoveToEx(aDc, points[0].x, points[0].y, nullptr);
     PolylineTo(aDc, points.data() + 1, DWORD(points.size() - 1));
     CloseFigure(aDc);
@@ -123,6 +183,7 @@ struct EffectClip
     HDC dc;
     HRGN* clip;
     QDXEffectState& s;
+    RECT bound; // what the target can paint, device pixels
 
     void Set(HRGN aRegion)
     {
@@ -375,7 +436,7 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
     QDXEffectBlock& block = aEffect.GetBlock();
     const bool exit = block.exit != 0;
     HDC dc = TargetOf(aContext);
-    EffectClip clip{dc, aClip, s};
+    EffectClip clip{dc, aClip, s, dc != nullptr ? DeviceBound(dc, W, H) : RECT{}};
     auto done = [&](DWORD aFlags) {
         s.centreX = Int(double(s.x) + s.width / 2), s.centreY = Int(double(s.y) + s.height / 2);
         s.flags |= aFlags;
@@ -548,7 +609,7 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
         const BYTE d = Direction(aEffect, {19, 20});
         const int64_t c = w / 5, e = h / 5;
         auto ellipse = [&](int64_t aP) {
-            return DeviceEllipse(dc, x + aP * (c + w / 2) / 100 - c, y + aP * (e + h / 2) / 100 - e,
+            return DeviceEllipse(dc, clip.bound, x + aP * (c + w / 2) / 100 - c, y + aP * (e + h / 2) / 100 - e,
                                  x + w + c - aP * (c + w / 2) / 100, y + h + e - aP * (e + h / 2) / 100);
         };
         if ((d == 19 && !exit) || (d == 20 && exit))
@@ -568,10 +629,11 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
             return;
         const int64_t cx = x + w / 2, cy = y + h / 2;
         auto diamond = [&](int64_t aHalfX, int64_t aHalfY) {
-            return DevicePolygon(dc, {{LONG(cx + aHalfX), LONG(cy)},
-                                      {LONG(cx), LONG(cy - aHalfY)},
-                                      {LONG(cx - aHalfX), LONG(cy)},
-                                      {LONG(cx), LONG(cy + aHalfY)}});
+            return DevicePolygon(dc, clip.bound,
+                                 {{LONG(cx + aHalfX), LONG(cy)},
+                                  {LONG(cx), LONG(cy - aHalfY)},
+                                  {LONG(cx - aHalfX), LONG(cy)},
+                                  {LONG(cx), LONG(cy + aHalfY)}});
         };
         if ((d == 19 && !exit) || (d == 20 && exit))
             clip.Hide(diamond(e / 2, f / 2));
@@ -612,9 +674,10 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
             const int64_t e = (w / 2) * p / 100, f = (h / 2) * p / 100;
             auto pt = [](int64_t aX, int64_t aY) { return POINT{LONG(aX), LONG(aY)}; };
             clip.Hide(
-                DevicePolygon(dc, {pt(x + e, y), pt(x + e, y + f), pt(x, y + f), pt(x, y + h - f), pt(x + e, y + h - f),
-                                   pt(x + e, y + h), pt(x + w - e, y + h), pt(x + w - e, y + h - f),
-                                   pt(x + w, y + h - f), pt(x + w, y + f), pt(x + w - e, y + f), pt(x + w - e, y)}));
+                DevicePolygon(dc, clip.bound,
+                              {pt(x + e, y), pt(x + e, y + f), pt(x, y + f), pt(x, y + h - f), pt(x + e, y + h - f),
+                               pt(x + e, y + h), pt(x + w - e, y + h), pt(x + w - e, y + h - f), pt(x + w, y + h - f),
+                               pt(x + w, y + f), pt(x + w - e, y + f), pt(x + w - e, y)}));
         }
         done(kQDXStateClip);
         return;
@@ -1217,7 +1280,7 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
         }
         figure.push_back({LONG(cornerX), LONG(y + h)});
         figure.push_back({LONG(cornerX), LONG(y)});
-        clip.Hide(DevicePolygon(dc, figure));
+        clip.Hide(DevicePolygon(dc, clip.bound, figure));
         done(kQDXStateClip);
         return;
     }
@@ -1242,9 +1305,9 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
                                          pt(cx + t, Y + Hd)});
         }
         if (!exit) {
-            clip.Set(DevicePolygon(dc, figure));
+            clip.Set(DevicePolygon(dc, clip.bound, figure));
         } else {
-            clip.Hide(DevicePolygon(dc, figure));
+            clip.Hide(DevicePolygon(dc, clip.bound, figure));
         }
         done(kQDXStateClip);
         return;
@@ -1314,12 +1377,13 @@ void QDXRunEffectRoutine(WORD aCode, QDXEffectState& aState, HRGN* aClip, int aW
             const int64_t sv = p >= 80 ? 100 - p : p - 60, t = p >= 80 ? p - 80 : 80 - p;
             if (dc != nullptr) {
                 clip.Set(DeviceRect(dc, x, y, x + wide, y + h));
-                clip.Hide(
-                    DevicePolygon(dc, {{LONG(x), LONG(y)}, {LONG(x + sv * h / 20), LONG(y)}, {LONG(x), LONG(y + h)}}));
-                clip.Hide(DevicePolygon(dc, {{LONG(x + wide), LONG(y + h)},
-                                             {LONG(x + wide - h), LONG(y + h)},
-                                             {LONG(x + wide - t * h / 20), LONG(y)},
-                                             {LONG(x + wide), LONG(y)}}));
+                clip.Hide(DevicePolygon(
+                    dc, clip.bound, {{LONG(x), LONG(y)}, {LONG(x + sv * h / 20), LONG(y)}, {LONG(x), LONG(y + h)}}));
+                clip.Hide(DevicePolygon(dc, clip.bound,
+                                        {{LONG(x + wide), LONG(y + h)},
+                                         {LONG(x + wide - h), LONG(y + h)},
+                                         {LONG(x + wide - t * h / 20), LONG(y)},
+                                         {LONG(x + wide), LONG(y)}}));
             }
         }
         done(0x13);

@@ -11,6 +11,7 @@
 #include "QDXTestPage.h"
 #include "animation/QDXAnimationClock.h"
 #include "animation/QDXEffectRoutines.h"
+#include "util/QDXUtil.h"
 
 namespace {
 
@@ -448,5 +449,33 @@ TEST_F(QDXEffectRoutinesTest, AWheelOfADamagedSizeStaysOnTheCanvas)
     EXPECT_TRUE(PtInRegion(m_clip, 100, 500)) << "lower left shows";
     EXPECT_FALSE(PtInRegion(m_clip, 100, 100)) << "upper left is hidden";
     EXPECT_FALSE(PtInRegion(m_clip, 1000, 500)) << "lower right is hidden";
+    DeleteClip();
+}
+
+// Every routine, entrance and exit, at the start, half-way and the end, on targets of damaged sizes: each call
+// returns, and a clip it builds stays a few rectangles' worth of bands rather than one per row of the target.
+TEST_F(QDXEffectRoutinesTest, EveryRoutineSurvivesDamagedTargets)
+{
+    const QDXRect boxes[] = {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+                             {2000000000, -2000000000, 2100000000, 2100000000},
+                             {0, 0, 1, 1},
+                             {-5, -5, -5, -5}};
+    for (const QDXRect& b : boxes)
+        for (WORD code = 2; code <= 150; ++code)
+            for (BYTE exit : {0, 1})
+                for (int p : {0, 50, 100}) {
+                    Effect(BYTE(code), 0, exit).GetBlock().amount = 4;
+                    QDXEffectState s = Target();
+                    s.x = b.left, s.y = b.top;
+                    s.width = QDXSaturateInt(double(b.right) - b.left);
+                    s.height = QDXSaturateInt(double(b.bottom) - b.top);
+                    s.percent = p;
+                    DeleteClip();
+                    QDXRunEffectRoutine(code, s, &m_clip, 1280, 720, m_effect, &m_dc);
+                    if (m_clip != nullptr) {
+                        const DWORD bytes = GetRegionData(m_clip, 0, nullptr);
+                        EXPECT_LT(bytes, 4u * 1024 * 1024) << code << " at " << p << (exit ? " exit" : "");
+                    }
+                }
     DeleteClip();
 }
