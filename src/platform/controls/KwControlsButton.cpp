@@ -484,6 +484,13 @@ void KwCtlRegisterButton()
                        CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW);
 }
 
+BOOL GetComboBoxInfo(HWND aCombo, PCOMBOBOXINFO aInfo)
+{
+    return aCombo != nullptr && aInfo != nullptr && SendMessageW(aCombo, CB_GETCOMBOBOXINFO, 0, LPARAM(aInfo)) != 0
+               ? TRUE
+               : FALSE;
+}
+
 BOOL CheckDlgButton(HWND aDialog, int aItem, UINT aCheck)
 {
     HWND item = GetDlgItem(aDialog, aItem);

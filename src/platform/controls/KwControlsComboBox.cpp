@@ -868,6 +868,19 @@ std::optional<LRESULT> OnDropDown(CKwCombo& aState, HWND aWindow, UINT aMessage,
         return TRUE;
     case CB_GETDROPPEDSTATE:
         return s.m_List != nullptr ? TRUE : FALSE;
+    case CB_GETCOMBOBOXINFO: {
+        auto* info = reinterpret_cast<COMBOBOXINFO*>(aLParam);
+        if (info == nullptr || info->cbSize != sizeof(COMBOBOXINFO)) {
+            return FALSE;
+        }
+        info->hwndCombo = aWindow;
+        info->hwndItem = s.m_Edit;
+        info->hwndList = s.m_List;
+        GetClientRect(aWindow, &info->rcItem);
+        info->rcButton = info->rcItem;
+        info->stateButton = 0;
+        return TRUE;
+    }
     case CB_GETDROPPEDCONTROLRECT: {
         auto* rect = reinterpret_cast<RECT*>(aLParam);
         if (rect == nullptr) {

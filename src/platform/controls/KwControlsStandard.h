@@ -210,6 +210,7 @@
 #define CB_GETITEMDATA 0x0150u
 #define CB_SETITEMDATA 0x0151u
 #define CB_GETDROPPEDCONTROLRECT 0x0152u
+#define CB_GETCOMBOBOXINFO 0x0164u
 #define CB_SETITEMHEIGHT 0x0153u
 #define CB_GETITEMHEIGHT 0x0154u
 #define CB_GETDROPPEDSTATE 0x0157u
@@ -275,6 +276,18 @@ struct SCROLLINFO
 typedef SCROLLINFO* LPSCROLLINFO;
 typedef const SCROLLINFO* LPCSCROLLINFO;
 
+struct COMBOBOXINFO
+{
+    DWORD cbSize;
+    RECT rcItem;
+    RECT rcButton;
+    DWORD stateButton;
+    HWND hwndCombo;
+    HWND hwndItem;
+    HWND hwndList;
+};
+typedef COMBOBOXINFO* PCOMBOBOXINFO;
+
 extern "C" {
 // aBar SB_CTL: the "SCROLLBAR" control aWindow; SB_HORZ / SB_VERT: the window's own bars (kept per window).
 KW_CONTROLS_EXPORT int SetScrollInfo(HWND aWindow, int aBar, LPCSCROLLINFO aInfo, BOOL aRedraw);
@@ -286,6 +299,8 @@ KW_CONTROLS_EXPORT BOOL GetScrollRange(HWND aWindow, int aBar, int* aMin, int* a
 KW_CONTROLS_EXPORT BOOL ShowScrollBar(HWND aWindow, int aBar, BOOL aShow);
 KW_CONTROLS_EXPORT BOOL EnableScrollBar(HWND aWindow, UINT aBar, UINT aArrows);
 
+// The combo's parts: its field's edit (null for a drop-down list) and its dropped list (null while closed).
+KW_CONTROLS_EXPORT BOOL GetComboBoxInfo(HWND aCombo, PCOMBOBOXINFO aInfo);
 KW_CONTROLS_EXPORT BOOL CheckDlgButton(HWND aDialog, int aItem, UINT aCheck);
 KW_CONTROLS_EXPORT UINT IsDlgButtonChecked(HWND aDialog, int aItem);
 KW_CONTROLS_EXPORT BOOL CheckRadioButton(HWND aDialog, int aFirst, int aLast, int aCheck);

@@ -210,4 +210,31 @@ TEST_F(QDXMasterFrameTest, TabClicksAndListsSendCommands)
     EXPECT_EQ(frame.GetZoomValue(), 100);
 }
 
+TEST_F(QDXMasterFrameTest, ListsOpenUpwardsAndMoveOnlyTheirOwn)
+{
+    CMasterFrame& frame = Frame(-1);
+    // Another list of the process, open at the same time: it stays where it is.
+    HWND other = CreateWindowExA(WS_EX_TOOLWINDOW, "ComboLBox", "", WS_POPUP | WS_VISIBLE, 50, 60, 100, 80, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(other, nullptr);
+    SendMessageA(frame.GetZoomList(), CB_SHOWDROPDOWN, TRUE, 0);
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetComboBoxInfo(frame.GetZoomList(), &info));
+    ASSERT_NE(info.hwndList, nullptr);
+    RECT combo{}, list{}, still{};
+    GetWindowRect(frame.GetZoomList(), &combo);
+    GetWindowRect(info.hwndList, &list);
+    GetWindowRect(other, &still);
+    EXPECT_EQ(list.bottom, combo.top);
+    EXPECT_EQ(list.left, combo.left);
+    EXPECT_EQ(still.top, 60);
+    EXPECT_EQ(still.left, 50);
+    SendMessageA(frame.GetZoomList(), CB_SHOWDROPDOWN, FALSE, 0);
+    info.hwndList = HWND(1);
+    GetComboBoxInfo(frame.GetZoomList(), &info);
+    EXPECT_EQ(info.hwndList, nullptr);
+    DestroyWindow(other);
+}
+
 } // namespace

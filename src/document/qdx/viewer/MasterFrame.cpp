@@ -217,16 +217,16 @@ void CMasterFrame::OnCreate()
     struct Make
     {
         int bit;
+        CZMComboBox& combo;
         HWND& window;
         int id;
         RECT r;
-    } lists[] = {{kFramePageList, m_hPageList, kFramePageListId, {10, 0, 110, 100}},
-                 {kFrameZoomList, m_hZoomList, kFrameZoomListId, {130, 0, 240, 100}},
-                 {kFrameAnnoList, m_hAnnoList, kFrameAnnoListId, {250, 0, 360, 100}}};
+    } lists[] = {{kFramePageList, m_pageList, m_hPageList, kFramePageListId, {10, 0, 110, 100}},
+                 {kFrameZoomList, m_zoomList, m_hZoomList, kFrameZoomListId, {130, 0, 240, 100}},
+                 {kFrameAnnoList, m_annoList, m_hAnnoList, kFrameAnnoListId, {250, 0, 360, 100}}};
     for (Make& m : lists) {
         if ((m_nFlags & m.bit) != 0)
-            m.window = CreateWindowExW(0, u"COMBOBOX", u"", list, m.r.left, m.r.top, m.r.right - m.r.left,
-                                       m.r.bottom - m.r.top, m_hWnd, HMENU(ULONG_PTR(m.id)), nullptr, nullptr);
+            m.window = m.combo.Create(m_hWnd, m.r, list, m.id);
     }
     if (m_hZoomList != nullptr) {
         for (const ListEntry& e : kZoom)

@@ -4,6 +4,7 @@
 // commands and follows the engine's commands to keep tabs and lists up to date. User-interface thread only.
 #include "KwUserTypes.h"
 #include "engine/QDXCmdBase.h"
+#include "viewer/ZMComboBox.h"
 
 class CAtnWraper;
 class CQDXApp;
@@ -82,6 +83,7 @@ private:
     HWND m_hWnd = nullptr;
     HWND m_hViewPanel = nullptr;
     HWND m_hToolsPanel = nullptr;
+    CZMComboBox m_pageList, m_zoomList, m_annoList;
     HWND m_hPageList = nullptr;
     HWND m_hZoomList = nullptr;
     HWND m_hAnnoList = nullptr;

@@ -174,8 +174,21 @@ TEST(KwControlsComboBoxTest, ADropDownListOpensChoosesAndClosesInTheSystemsOrder
               2);
     Pump();
     Log().Clear();
+    COMBOBOXINFO info{};
+    info.cbSize = sizeof(info);
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    EXPECT_EQ(info.hwndCombo, combo);
+    EXPECT_EQ(info.hwndItem, nullptr) << "a drop-down list has no edit";
+    EXPECT_EQ(info.hwndList, nullptr) << "closed";
     ClickAt(combo, 20, 5);
     EXPECT_TRUE(SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0));
+    ASSERT_TRUE(GetComboBoxInfo(combo, &info));
+    ASSERT_NE(info.hwndList, nullptr);
+    char listClass[32] = {};
+    GetClassNameA(info.hwndList, listClass, sizeof(listClass));
+    EXPECT_STREQ(listClass, "ComboLBox");
+    info.cbSize = 0;
+    EXPECT_FALSE(GetComboBoxInfo(combo, &info)) << "a wrong size is refused";
     int item = static_cast<int>(SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0));
     // The list lies under the field: the third row is chosen.
     POINT at{rect.left + 20, rect.bottom + 2 * item + item / 2};
