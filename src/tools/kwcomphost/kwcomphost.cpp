@@ -516,6 +516,7 @@ public:
                 SetFocus(window);
                 for (char c : text)
                     KwPlatformInjectChar(static_cast<WCHAR>(static_cast<unsigned char>(c)));
+                Deliver();
             }
         } else if (verb == "key") {
             unsigned key = 0;
@@ -523,6 +524,7 @@ public:
                 KwPlatformInjectKey(key, true);
                 KwPlatformInjectKey(key, false);
             }
+            Deliver();
         } else if (verb == "answer") {
             KwPlatformDialogSteps steps;
             in >> steps.m_Button;
@@ -687,6 +689,16 @@ private:
         const std::string bytes = block.FlattenChained();
         return m_pSession->SendData(CQuenSID(aUser), DATA_PRIORITY_HIGH, 1, static_cast<DWORD>(bytes.size()),
                                     bytes.data()) == 0;
+    }
+
+    // What the injection queued is handed out before the step says it is done.
+    static void Deliver()
+    {
+        MSG message{};
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&message);
+            DispatchMessageA(&message);
+        }
     }
 
     // The window's client area as the screen shows it, into a binary PPM.

@@ -116,4 +116,34 @@ TEST_F(KwCompHostScriptTest, StepsSayDoneOrFailedAndLeaveTheirFiles)
     EXPECT_EQ(0, m_Host.m_Process.ExitCode());
 }
 
+// Input into a window by id, a key, a press on a control and a message box answered from the script, on a
+// component of the test's own: what the component saw comes back as its notice.
+TEST_F(KwCompHostScriptTest, TypedTextKeysAndAnsweredBoxesReachTheComponent)
+{
+    CKwTestComponentHost::CStart start;
+    start.m_Library = "libKwCompHostTestComponent.so";
+    start.m_Session = "0x200";
+    start.m_Component = 9;
+    start.m_Port = m_Port;
+    start.m_Home = m_Folder + "/home";
+    std::filesystem::create_directories(start.m_Home);
+    ASSERT_TRUE(m_Host.Start(start));
+    ASSERT_TRUE(m_Host.Until("ATTACHED"));
+
+    ASSERT_TRUE(m_Host.Act("type #101 hello"));
+    ASSERT_TRUE(m_Host.Act("key 8")); // a backspace: "hell"
+    ASSERT_TRUE(m_Host.Act("box 6")); // the next box says yes
+    ASSERT_TRUE(m_Host.Act("click 102"));
+    ASSERT_TRUE(m_Host.Act("wait 50"));
+    ASSERT_TRUE(m_Host.Act("box 7")); // and the one after, no
+    ASSERT_TRUE(m_Host.Act("click 102"));
+    ASSERT_TRUE(m_Host.Act("wait 50"));
+    std::vector<std::string> notices;
+    for (const std::string& line : m_Host.m_Lines)
+        if (line.rfind("NOTIFY ", 0) == 0)
+            notices.push_back(line);
+    EXPECT_EQ((std::vector<std::string>{"NOTIFY kind=6004", "NOTIFY kind=7004"}), notices);
+    ASSERT_TRUE(m_Host.Quit());
+}
+
 } // namespace
