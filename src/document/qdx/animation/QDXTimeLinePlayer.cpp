@@ -230,8 +230,11 @@ void CQDXTimeLinePlayer::LoadTimeLine()
                 if (paragraph != nullptr)
                     effect->SetParagraph(paragraph);
             }
-            if (effect->GetParagraph() != nullptr)
+            if (effect->GetParagraph() != nullptr) {
                 group->SetAnimatedParagraphs(1);
+                if (b.textUnitEffect != 0)
+                    effect->GetParagraph()->PrepareLetters(b.textUnitEffect);
+            }
         }
         const bool resolved = (b.paragraph == 0 && group != nullptr) || effect->GetParagraph() != nullptr;
         if (!resolved) {

@@ -6,6 +6,7 @@
 #include "records/QDXRecordBuffer.h"
 #include "records/QDXShape.h"
 
+class CQDXLetter;
 class CQDXText;
 struct HDC__;
 typedef HDC__* HDC;
@@ -139,6 +140,8 @@ struct QDXParagraphRun
 class CQDXParagraph : public CQDXBlockRecord<QDXParagraphBlock, 92>
 {
 public:
+    CQDXParagraph() = default;
+    ~CQDXParagraph() override;
     DWORD GetDataLength() override { return 20 * DWORD(m_block.runCount) + 2 * m_block.characterCount + 84; }
     bool IsEqual(CQDXIDObject* aOther) override;
 
@@ -156,6 +159,15 @@ public:
     CQDXText* GetRunText(int aIndex) const { return m_runTexts.GetAt(aIndex); }
     CQDXText* GetBulletText() const { return m_pBullet; }
     void SetAnimated(BYTE aFlag) { m_bAnimated = aFlag; }
+    // For an effect by letter (the text unit is not kept): InitializeLetters. The letters and the destructor that
+    // deletes them are in animation/QDXLetter.cpp.
+    void PrepareLetters(BYTE aTextUnit);
+    // Counts the run texts' characters other than blanks; the first time, one letter for each of them, the first
+    // letter holding the bullet text.
+    void InitializeLetters();
+    int GetLetterCount() const { return m_letters.GetCount(); }
+    CQDXLetter* GetLetter(int aIndex) const { return static_cast<CQDXLetter*>(m_letters.GetAt(aIndex)); }
+    DWORD GetNonBlankCount() const { return m_nonBlank; }
     const QDXDrawState& GetDrawState() const { return m_drawState; }
     // The text box's per-paragraph placement and animation state.
     void SetDrawState(const QDXDrawState& aState) { m_drawState = aState; }
@@ -181,4 +193,6 @@ private:
     QDXDrawState m_drawState{};
     BYTE m_bAnimated = 0;
     BYTE m_bTinted = 0;
+    CQDXArrayBase<void*, 16> m_letters; // CQDXLetter, owned
+    DWORD m_nonBlank = 0;
 };

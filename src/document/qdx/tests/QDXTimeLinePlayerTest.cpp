@@ -7,6 +7,7 @@
 #include "KwGdiObjects.h"
 #include "KwTestClockHeld.h"
 #include "QDXTestPage.h"
+#include "records/QDXTextBox.h"
 #include "QDXTestSupport.h"
 #include "animation/QDXAnimationClock.h"
 #include "animation/QDXTimeLinePlayer.h"
@@ -332,6 +333,7 @@ TEST_F(QDXTimeLinePlayerTest, ParagraphEffectsPlayOnTheirParagraph)
     CQDXEffect* fly = Effect(text, 2, 1, 0.5f, 4);
     fly->GetBlock().paragraph = 1;
     fly->GetBlock().buildByLevelEffect = 1;
+    fly->GetBlock().textUnitEffect = 1; // by letter: the paragraph gets its letters when the time line loads
     auto inked = [&](int aTop, int aBottom) {
         int n = 0;
         for (int y = aTop; y < aBottom; ++y)
@@ -340,6 +342,9 @@ TEST_F(QDXTimeLinePlayerTest, ParagraphEffectsPlayOnTheirParagraph)
         return n;
     };
     Player().LoadTimeLine();
+    CQDXTextBox* box = text->GetShape(0)->shape->GetTextBox();
+    EXPECT_EQ(box->GetParagraph(0)->GetLetterCount(), 5);
+    EXPECT_EQ(box->GetParagraph(1)->GetLetterCount(), 0) << "no effect by letter";
     EXPECT_EQ(Player().GetLastStep(), 1);
     Frame();
     EXPECT_EQ(inked(80, 135), 0) << "the first paragraph waits for its entrance";
