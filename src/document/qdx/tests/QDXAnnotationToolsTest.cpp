@@ -11,6 +11,10 @@
 #include "records/QDXAnnotText.h"
 #include "records/QDXAnnotTwoPoint.h"
 #include "viewer/AtnWraper.h"
+#include "engine/QDXEngines.h"
+#include "QDXProvider.h"
+#include "KwGdiObjects.h"
+#include "KwUserResources.h"
 
 namespace {
 
@@ -435,6 +439,45 @@ TEST(QDXAnnotationRecordBoundsTest, FarPointsSaturate)
     EXPECT_EQ(r.left, -2147483647 - 1);
     EXPECT_EQ(r.right, 2147483647);
     cross.HitTest(0, 5, 0);
+}
+
+} // namespace
+
+namespace {
+
+// The resource library carries the tab bar's pictures and the tools' cursors; without it (or them) the tools keep
+// the window's cursor and nothing ends.
+TEST(QDXAnnotationResourcesTest, CursorsAndTabPicturesComeFromTheResourceLibrary)
+{
+    {
+        CAtnManager manager;
+        CAtnDrawingTool* tool = manager.CreateTool(2);
+        ASSERT_NE(tool, nullptr);
+        if (QDXEngines::ResourceModule() == nullptr)
+            EXPECT_FALSE(tool->SetToolCursor()) << "no library: no cursor, no failure";
+        delete tool;
+    }
+    IQDXProvider* engine = Instance(nullptr, 0);
+    ASSERT_NE(engine, nullptr);
+    HMODULE resources = QDXEngines::ResourceModule();
+    ASSERT_NE(resources, nullptr);
+    for (UINT id = 6301; id <= 6313; ++id)
+        EXPECT_NE(LoadCursorA(resources, MAKEINTRESOURCEA(id)), nullptr) << id;
+    for (UINT id : {6000u, 6001u}) {
+        HBITMAP picture = LoadBitmapA(resources, MAKEINTRESOURCEA(id));
+        EXPECT_NE(picture, nullptr) << id;
+        DeleteObject(picture);
+    }
+    {
+        CAtnManager manager;
+        for (int command = 1; command <= 13; ++command) {
+            CAtnDrawingTool* tool = manager.CreateTool(command);
+            ASSERT_NE(tool, nullptr);
+            EXPECT_TRUE(tool->SetToolCursor()) << command;
+            delete tool;
+        }
+    }
+    Destroy(engine);
 }
 
 } // namespace
