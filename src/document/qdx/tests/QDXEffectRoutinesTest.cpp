@@ -479,3 +479,55 @@ TEST_F(QDXEffectRoutinesTest, EveryRoutineSurvivesDamagedTargets)
                 }
     DeleteClip();
 }
+
+// More routines at points of their progress, on the target (300, 200, 200 x 100) of a 1280 x 720 page; -9999
+// leaves a field unchecked.
+TEST_F(QDXEffectRoutinesTest, RoutinesOfMotionAndSizeByTheirProgress)
+{
+    constexpr int kAny = -9999;
+    const struct
+    {
+        const char* what;
+        BYTE code, exit;
+        int p;
+        int x, y, w, h, transparency, rotation;
+        DWORD flags;
+    } cases[] = {
+        {"credits from a page height below", 28, 0, 0, 300, 920, 200, 100, kAny, kAny, 0x1},
+        {"credits in place half-way", 28, 0, 50, 300, 200, 200, 100, kAny, kAny, 0x1},
+        {"credits entrance runs on at the end", 28, 0, 100, 300, -520, 200, 100, kAny, kAny, 0x1},
+        {"float, turning in", 30, 0, 50, -329, 58, kAny, kAny, 50, 3340, 0xd},
+        {"float, held", 30, 0, 75, -700, 1200, kAny, kAny, 25, kAny, 0xd},
+        {"float, settling", 30, 0, 90, -200, 700, kAny, kAny, 10, kAny, 0xd},
+        {"rise up from below", 34, 0, 40, kAny, 2800, kAny, kAny, 60, kAny, 0x9},
+        {"rise up, overshoot", 34, 0, 85, kAny, -60, kAny, kAny, 15, kAny, 0x9},
+        {"thin line, long", 36, 0, 33, -4055, 250, 4533, 4, kAny, kAny, 0x3},
+        {"thin line, opening", 36, 0, 83, -805, 225, 2367, 51, kAny, kAny, 0x3},
+        {"unfold", 37, 0, 50, -200, kAny, kAny, kAny, 50, kAny, 0x9},
+        {"spinner", 44, 0, 50, 350, 225, 100, 50, 50, 1800, 0x17},
+        {"glide", 49, 0, 50, 284, kAny, 100, kAny, 50, kAny, 0xa},
+        {"expand", 50, 0, 50, 313, kAny, 175, kAny, 50, kAny, 0xb},
+        {"vertical grow, rising", 81, 0, 15, kAny, 192, kAny, 116, kAny, kAny, 0x63},
+        {"vertical grow, held", 81, 0, 50, kAny, 184, kAny, 133, kAny, kAny, 0x63},
+        {"vertical grow, falling", 81, 0, 85, kAny, 192, kAny, 116, kAny, kAny, 0x63},
+        {"blink, off", 150, 0, 50, kAny, kAny, kAny, kAny, 100, kAny, 0x28},
+        {"blink, on", 150, 0, 80, kAny, kAny, kAny, kAny, 0, kAny, 0x20},
+        {"ease in, exit", 29, 1, 50, 250, kAny, kAny, kAny, 50, kAny, 0x9},
+    };
+    for (const auto& c : cases) {
+        Effect(c.code, 0, c.exit);
+        const QDXEffectState s = Run(c.code, c.p);
+        auto check = [&](int aGot, int aWant, const char* aField) {
+            if (aWant != kAny)
+                EXPECT_EQ(aGot, aWant) << c.what << ": " << aField;
+        };
+        check(s.x, c.x, "x");
+        check(s.y, c.y, "y");
+        check(s.width, c.w, "width");
+        check(s.height, c.h, "height");
+        check(int(s.transparency), c.transparency, "transparency");
+        check(int(s.rotation), c.rotation, "rotation");
+        EXPECT_EQ(s.flags, c.flags) << c.what;
+    }
+    DeleteClip();
+}
