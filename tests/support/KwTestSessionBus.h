@@ -122,6 +122,12 @@ public:
             m_calls.push_back("CancelAllShareData " + std::to_string(aFile));
             return 0;
         }
+        int CancelRetriveData(DWORD aFile, DWORD aBlock, DWORD aCount) override
+        {
+            m_calls.push_back("CancelRetriveData " + std::to_string(aFile) + " " + std::to_string(aBlock) + " " +
+                              std::to_string(aCount));
+            return 0;
+        }
         int CancelAllRetriveData(DWORD aFile, BOOL aRemove) override
         {
             m_calls.push_back("CancelAllRetriveData " + std::to_string(aFile) + " " + std::to_string(aRemove));

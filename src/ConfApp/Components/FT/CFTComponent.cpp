@@ -609,6 +609,8 @@ void CFTComponent::CheckPullsInFlight()
         const DWORD next = download->m_lastWritten == kFTNoBlock ? download->m_startBlock : download->m_lastWritten + 1;
         KW_WARNING_TRACE("CFTComponent::OnTimer, pull timed out, filehandle:" << download->m_fileHandle
                                                                               << ", blockhandle:" << next);
+        // The service keeps the unanswered pull pending and would swallow the same pull again: it goes first.
+        m_pSession->CancelRetriveData(download->m_fileHandle, next, 1);
         PushRetrieve(*download, next, "CFTComponent::OnTimer");
     }
 }

@@ -4,6 +4,7 @@
 // ends in a bounded retry or a failure status instead of a silent hang.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "FTTestKit.h"
@@ -239,6 +240,11 @@ TEST_F(FTEngineTest, APullNeverAnsweredIsAskedAgainWithBackOffThenFails)
                   m_bus, All(), [&] { return m_first.m_notify.Last(file) == int(kFTFailed); }, 2000),
               0);
     EXPECT_EQ(1u + kFTMaxRetries, m_first.m_member.m_retrieves.size());
+    // Each pull asked again left the service first, or the service would keep the old one pending and swallow it.
+    const std::string cancel =
+        "CancelRetriveData " + std::to_string(file) + " " + std::to_string(kFTStartBlockHandle) + " 1";
+    EXPECT_EQ(ptrdiff_t(kFTMaxRetries),
+              std::count(m_first.m_member.m_calls.begin(), m_first.m_member.m_calls.end(), cancel));
     EXPECT_FALSE(std::filesystem::exists(m_files.Native("late-saved.bin.ft")));
 
     // An answer that comes once the pull is asked anew is taken.
