@@ -382,8 +382,12 @@ void CChatDlg::ScrollToEnd(HWND aBox)
 void CChatDlg::SendChat()
 {
     m_inputText = Text(m_input.m_hWnd);
-    if (m_inputText.empty() || !::IsWindowEnabled(m_input.m_hWnd))
+    if (m_inputText.empty())
         return;
+    if (!::IsWindowEnabled(m_input.m_hWnd)) {
+        KW_INFO_TRACE("Chat, SendChat, not allowed, mode: " << m_mode);
+        return;
+    }
     const std::u16string sender = m_localName.empty() ? std::u16string(u"Myself") : m_localName;
     CChatDataPdu pdu;
     pdu.m_bPublic = m_mode == 1 ? TRUE : FALSE;
@@ -399,6 +403,8 @@ void CChatDlg::SendChat()
         const CKwString bytes = block.FlattenChained();
         const CQuenSID target(m_targetId);
         m_session.SendData(static_cast<DWORD>(bytes.size()), bytes.data(), m_mode == 1 ? nullptr : &target);
+        if (m_mode == 0)
+            KW_INFO_TRACE("Chat, SendChat, private to: " << m_targetId);
     }
     const std::u16string shown = m_mode == 1 ? sender : WithName(ChatLoadString(IDS_CHAT_TO), m_targetName);
     AppendMessage(m_mode == 1, shown, m_inputText, kChatOwnColor);
@@ -422,6 +428,7 @@ void CChatDlg::OnChatData(const CQuenSID& aSource, DWORD aLength, const char* aD
     const std::u16string text = ChatWide(pdu.m_strText);
     if (sender.empty() || text.empty())
         return;
+    KW_INFO_TRACE("Chat, OnChatData, from: " << node << ", public: " << (pub ? 1 : 0));
     const std::u16string shown = pub ? sender : WithName(ChatLoadString(IDS_CHAT_FROM), sender);
     AppendMessage(pub, shown, text, node == m_hostNode ? kChatHostColor : kChatOtherColor);
     const int tab = pub ? IDC_CHAT_TAB_PUBLIC : IDC_CHAT_TAB_PRIVATE;
