@@ -1067,6 +1067,75 @@ BOOL GetTextMetricsA(HDC aDc, LPTEXTMETRICA aMetrics)
     return TRUE;
 }
 
+UINT GetOutlineTextMetricsA(HDC aDc, UINT aSize, OUTLINETEXTMETRICA* aMetrics)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwTextDc t;
+    if (!OpenText(aDc, t) || t.m_Font == nullptr || t.m_Font->m_Face == nullptr ||
+        FamilyOf(t.m_Log->m_Log) == EKwFamily::Other)
+        return 0;
+    const UINT size = sizeof(OUTLINETEXTMETRICA);
+    if (aMetrics == nullptr || aSize == 0)
+        return size;
+    if (aSize < size)
+        return 0;
+    FT_Face face = t.m_Font->m_Face;
+    TEXTMETRICW w;
+    FillMetrics(t, w);
+    OUTLINETEXTMETRICA m{};
+    m.otmSize = size;
+    std::memcpy(&m.otmTextMetrics, &w, offsetof(TEXTMETRICA, tmFirstChar));
+    m.otmTextMetrics.tmFirstChar = 0x20;
+    m.otmTextMetrics.tmLastChar = 0xFF;
+    m.otmTextMetrics.tmDefaultChar = 0x1F;
+    m.otmTextMetrics.tmBreakChar = 0x20;
+    m.otmTextMetrics.tmItalic = w.tmItalic;
+    m.otmTextMetrics.tmUnderlined = w.tmUnderlined;
+    m.otmTextMetrics.tmStruckOut = w.tmStruckOut;
+    m.otmTextMetrics.tmPitchAndFamily = w.tmPitchAndFamily;
+    m.otmTextMetrics.tmCharSet = w.tmCharSet;
+    auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    if (os2 != nullptr) {
+        m.otmfsSelection = os2->fsSelection;
+        m.otmfsType = os2->fsType;
+        std::memcpy(&m.otmPanoseNumber, os2->panose, sizeof(m.otmPanoseNumber));
+    }
+    // A face the layer makes bold or slanted itself reports it as the system does for such a face.
+    if (t.m_Font->m_Bold)
+        m.otmfsSelection |= 0x20;
+    if (t.m_Font->m_Italic)
+        m.otmfsSelection |= 0x01;
+    m.otmEMSquare = face->units_per_EM;
+    m.otmAscent = t.m_Font->m_Ascent;
+    m.otmDescent = -t.m_Font->m_Descent;
+    m.otmLineGap = UINT(t.m_Font->m_External);
+    m.otmsUnderscorePosition = -t.m_Font->m_UnderlinePos;
+    m.otmsUnderscoreSize = t.m_Font->m_UnderlineThick;
+    m.otmsStrikeoutPosition = t.m_Font->m_StrikePos;
+    m.otmsStrikeoutSize = UINT(t.m_Font->m_UnderlineThick);
+    m.otmsCharSlopeRise = 1;
+    std::memcpy(aMetrics, &m, size);
+    return size;
+}
+
+BOOL GetCharABCWidthsW(HDC aDc, UINT aFirst, UINT aLast, LPABC aWidths)
+{
+    std::lock_guard<std::recursive_mutex> lock(KwGdiLock());
+    CKwTextDc t;
+    if (aWidths == nullptr || aLast < aFirst || aLast - aFirst > 0x10FFFF || !OpenText(aDc, t) || t.m_Font == nullptr)
+        return FALSE;
+    for (UINT c = aFirst; c <= aLast; ++c) {
+        const CKwGlyph& g = GlyphOf(*t.m_Font, c);
+        ABC& abc = aWidths[c - aFirst];
+        abc.abcA = g.m_Left;
+        abc.abcB = UINT(g.m_Width);
+        abc.abcC = g.m_Advance - g.m_Left - g.m_Width;
+        if (c == aLast)
+            break;
+    }
+    return TRUE;
+}
+
 BOOL GetTextExtentPoint32W(HDC aDc, LPCWSTR aText, int aCount, LPSIZE aSize)
 {
     return GetTextExtentExPointW(aDc, aText, aCount, 0, nullptr, nullptr, aSize);

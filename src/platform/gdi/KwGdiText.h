@@ -54,6 +54,55 @@ struct TEXTMETRICA
     BYTE tmPitchAndFamily;
     BYTE tmCharSet;
 };
+// What GetOutlineTextMetrics reports of an outline face: the text metrics, the OS/2 selection flags (0x01 italic,
+// 0x20 bold), the em square and the design ascent and descent in pixels of the DC's font.
+struct PANOSE
+{
+    BYTE bFamilyType, bSerifStyle, bWeight, bProportion, bContrast, bStrokeVariation, bArmStyle, bLetterform, bMidline,
+        bXHeight;
+};
+struct OUTLINETEXTMETRICA
+{
+    UINT otmSize;
+    TEXTMETRICA otmTextMetrics;
+    BYTE otmFiller;
+    PANOSE otmPanoseNumber;
+    UINT otmfsSelection;
+    UINT otmfsType;
+    int otmsCharSlopeRise;
+    int otmsCharSlopeRun;
+    int otmItalicAngle;
+    UINT otmEMSquare;
+    int otmAscent;
+    int otmDescent;
+    UINT otmLineGap;
+    UINT otmsCapEmHeight;
+    UINT otmsXHeight;
+    RECT otmrcFontBox;
+    int otmMacAscent;
+    int otmMacDescent;
+    UINT otmMacLineGap;
+    UINT otmusMinimumPPEM;
+    POINT otmptSubscriptSize;
+    POINT otmptSubscriptOffset;
+    POINT otmptSuperscriptSize;
+    POINT otmptSuperscriptOffset;
+    UINT otmsStrikeoutSize;
+    int otmsStrikeoutPosition;
+    int otmsUnderscoreSize;
+    int otmsUnderscorePosition;
+    char* otmpFamilyName; // offsets from the structure's start, as the system's call gives them
+    char* otmpFaceName;
+    char* otmpStyleName;
+    char* otmpFullName;
+};
+struct ABC
+{
+    int abcA;
+    UINT abcB;
+    int abcC;
+};
+typedef ABC* LPABC;
 // The metrics EnumFontFamiliesEx hands its callback for an outline face.
 struct NEWTEXTMETRICW : TEXTMETRICW
 {
@@ -149,6 +198,13 @@ typedef TEXTMETRICA* LPTEXTMETRICA;
 extern "C" {
 KW_GDI_EXPORT BOOL GetTextMetricsW(HDC aDc, LPTEXTMETRICW aMetrics);
 KW_GDI_EXPORT BOOL GetTextMetricsA(HDC aDc, LPTEXTMETRICA aMetrics);
+// The outline metrics of the DC's font: its size in bytes (aSize 0 or a null buffer asks only that), 0 when the
+// face asked for is none of the table's (the layer draws it with its fallback face, which has no metrics of the
+// face asked for) or aSize is too small. The name offsets are 0.
+KW_GDI_EXPORT UINT GetOutlineTextMetricsA(HDC aDc, UINT aSize, OUTLINETEXTMETRICA* aMetrics);
+// Per character of aFirst..aLast: the left bearing (A), the ink width (B) and what is left of the advance (C), in
+// pixels of the DC's font. FALSE for a range backwards or a null buffer.
+KW_GDI_EXPORT BOOL GetCharABCWidthsW(HDC aDc, UINT aFirst, UINT aLast, LPABC aWidths);
 KW_GDI_EXPORT BOOL GetTextExtentPoint32W(HDC aDc, LPCWSTR aText, int aCount, LPSIZE aSize);
 KW_GDI_EXPORT BOOL GetTextExtentPoint32A(HDC aDc, LPCSTR aText, int aCount, LPSIZE aSize);
 // How many characters fit in aMaxExtent (aFit) and the extent after each one (aDx), as the system's call.

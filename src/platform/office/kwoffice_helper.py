@@ -5,6 +5,7 @@
 #   emf <input> <folder>       ->  ok <pages> | error <text>
 #   quit
 # Arguments are tab separated; paths are Linux paths.
+import fcntl
 import os
 import subprocess
 import sys
@@ -64,9 +65,44 @@ def start_office(pipe, profile):
     raise RuntimeError("LibreOffice did not answer on its pipe")
 
 
+class Users:
+    """The helpers using the user's office, counted in its profile under a lock: the last one to leave ends it,
+    and nobody connects while it ends."""
+
+    def __init__(self, pipe):
+        # Beside the office's own pipe, one count per user and pipe whatever profile folder a helper was given; a
+        # link there is refused.
+        fd = os.open("/tmp/%s.users" % pipe, os.O_RDWR | os.O_CREAT | os.O_NOFOLLOW, 0o600)
+        if os.fstat(fd).st_uid != os.getuid():
+            os.close(fd)
+            raise RuntimeError("the office's user count belongs to someone else")
+        self.file = os.fdopen(fd, "r+")
+
+    def __enter__(self):
+        fcntl.flock(self.file, fcntl.LOCK_EX)
+        return self
+
+    def __exit__(self, *args):
+        fcntl.flock(self.file, fcntl.LOCK_UN)
+
+    def add(self, delta):
+        self.file.seek(0)
+        text = self.file.read().strip()
+        n = max(0, (int(text) if text.isdigit() else 0) + delta)
+        self.file.seek(0)
+        self.file.truncate()
+        self.file.write(str(n))
+        self.file.flush()
+        return n
+
+
 class Office:
     def __init__(self, pipe, profile):
-        self.ctx, self.proc = start_office(pipe, profile)
+        self.pipe = pipe
+        self.users = Users(pipe)
+        with self.users:
+            self.ctx, self.proc = start_office(pipe, profile)
+            self.users.add(1)
         self.smgr = self.ctx.ServiceManager
         self.desktop = self.smgr.createInstanceWithContext("com.sun.star.frame.Desktop", self.ctx)
 
@@ -135,15 +171,26 @@ class Office:
         return count
 
     def close(self):
-        if self.proc is not None:
+        with self.users:
+            if self.users.add(-1) > 0:
+                return
             try:
                 self.desktop.terminate()
             except Exception:
                 pass
-            try:
-                self.proc.wait(timeout=60)
-            except Exception:
-                self.proc.kill()
+            if self.proc is not None:
+                try:
+                    self.proc.wait(timeout=60)
+                except Exception:
+                    self.proc.kill()
+            # Started by a helper gone before: wait until its pipe no longer answers.
+            deadline = time.monotonic() + 30
+            while time.monotonic() < deadline:
+                try:
+                    connect(self.pipe)
+                except Exception:
+                    break
+                time.sleep(0.1)
 
 
 def main():
@@ -153,18 +200,32 @@ def main():
         parts = line.rstrip("\n").split("\t")
         if not parts or parts[0] == "quit":
             break
-        try:
-            if office is None:
-                office = Office(pipe, profile)
-            if parts[0] == "convert" and len(parts) == 3:
-                result = office.convert(parts[1], parts[2])
-            elif parts[0] == "emf" and len(parts) == 3:
-                result = office.emf_pages(parts[1], parts[2])
-            else:
-                raise RuntimeError("unknown request")
-            answer = "ok %d" % result
-        except Exception as e:
-            answer = "error " + str(e).replace("\n", " ")
+        answer = "error unknown request"
+        # The user's office may end under a connection (another helper that started it quits), which shows as any
+        # error of the request: it is tried once more on a fresh connection, or an office of its own.
+        for attempt in range(2):
+            try:
+                if office is None:
+                    office = Office(pipe, profile)
+                if parts[0] == "convert" and len(parts) == 3:
+                    result = office.convert(parts[1], parts[2])
+                elif parts[0] == "emf" and len(parts) == 3:
+                    result = office.emf_pages(parts[1], parts[2])
+                else:
+                    raise RuntimeError("unknown request")
+                answer = "ok %d" % result
+                break
+            except Exception as e:
+                answer = "error " + str(e).replace("\n", " ")
+                if attempt == 0:
+                    if office is not None:
+                        try:
+                            office.close()
+                        except Exception:
+                            pass
+                    office = None
+                    continue
+                break
         sys.stdout.write(answer + "\n")
         sys.stdout.flush()
     if office is not None:

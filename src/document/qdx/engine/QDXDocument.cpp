@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 #include "engine/QDXAnnotationPage.h"
 #include "engine/QDXApp.h"
@@ -56,7 +57,21 @@ int CQDXDocument::GetDocumentId()
 
 void CQDXDocument::SetPath(const char* aPath)
 {
-    std::snprintf(m_szPath, sizeof(m_szPath), "%s", aPath != nullptr ? aPath : "");
+    const char* path = aPath != nullptr ? aPath : "";
+    size_t n = std::strlen(path);
+    if (n >= sizeof(m_szPath)) {
+        // A longer name is cut where a character ends (never inside a UTF-8 sequence), and said once.
+        static bool said = false;
+        if (!said) {
+            said = true;
+            QDXTrace("CQDXDocument::SetPath.cut to %u bytes:%.64s", unsigned(sizeof(m_szPath) - 1), path);
+        }
+        n = sizeof(m_szPath) - 1;
+        while (n > 0 && (static_cast<unsigned char>(path[n]) & 0xC0) == 0x80)
+            --n;
+    }
+    std::memcpy(m_szPath, path, n);
+    m_szPath[n] = 0;
 }
 
 bool CQDXDocument::ReservePageBytes(uint64_t aBytes)

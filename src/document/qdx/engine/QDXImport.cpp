@@ -262,6 +262,8 @@ int CImport::OnPageImport(int aJobId, int aFlags, int aPageNo, const BYTE* aData
         converted = converter.Convert() == 1;
     }
     if (converted) {
+        // The page's one shape spans the page, so that its records are drawn where the metafile put them.
+        shape->SetSize(page->GetWidth(), page->GetHeight());
         document->AddObject(shape, 8, 0, nullptr);
         document->AddObject(group, 4, 0, nullptr);
     } else {

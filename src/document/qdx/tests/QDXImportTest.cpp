@@ -135,6 +135,20 @@ TEST(QDXDocListTest, RefusesIdZeroAndAnIdInUse)
     EXPECT_FALSE(list.Remove(7));
 }
 
+TEST(QDXDocListTest, LongPathsAreCutWhereACharacterEnds)
+{
+    // 130 two-byte characters: 260 bytes, one more than the field holds with its terminator.
+    std::string path;
+    for (int i = 0; i < 130; ++i)
+        path += "\xc3\xa9";
+    CQDXDocList list;
+    auto* document = new CQDXDocument;
+    ASSERT_TRUE(list.Add(3, document, path.c_str()));
+    const std::string kept = document->GetPath();
+    EXPECT_EQ(kept.size(), 258u);
+    EXPECT_EQ(kept, path.substr(0, 258));
+}
+
 TEST_F(CQDXImportTest, OnlyImportEnginesHaveAnImporter)
 {
     EXPECT_NE(Importer(), nullptr);

@@ -11,34 +11,6 @@
 #include "KwPlatformCodePages.h"
 
 namespace {
-struct QDXFaceProbe
-{
-    bool found = false;
-};
-
-int CALLBACK QDXFaceFound(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM aParam)
-{
-    reinterpret_cast<QDXFaceProbe*>(aParam)->found = true;
-    return 0;
-}
-
-// Whether the drawing layer has outline metrics for the face: one of its table's faces, or any face asked with a
-// CJK character set (the layer draws those with its CJK face).
-bool QDXHasOutlineFace(HDC aDc, const LOGFONTA& aFont)
-{
-    if (aFont.lfCharSet == 128 || aFont.lfCharSet == 129 || aFont.lfCharSet == 134 || aFont.lfCharSet == 136)
-        return true;
-    if (aFont.lfFaceName[0] == 0)
-        return false;
-    LOGFONTA probe{};
-    std::memcpy(probe.lfFaceName, aFont.lfFaceName, sizeof(probe.lfFaceName));
-    probe.lfCharSet = DEFAULT_CHARSET;
-    QDXFaceProbe found;
-    EnumFontFamiliesExA(aDc, &probe, reinterpret_cast<FONTENUMPROCA>(QDXFaceFound), reinterpret_cast<LPARAM>(&found),
-                        0);
-    return found.found;
-}
-
 bool QDXIsKnownCharset(BYTE aCharset)
 {
     static const BYTE kSets[] = {0, 2, 128, 129, 134, 136, 161, 162, 163, 177, 178, 186, 204, 222, 238};
@@ -59,22 +31,31 @@ void QDXRealiseFont(const BYTE* aLogFont, QDXRealisedFont* aOut)
     font.lfClipPrecision = CLIP_DEFAULT_PRECIS;
     font.lfQuality = DEFAULT_QUALITY;
     font.lfPitchAndFamily = DEFAULT_PITCH;
+    *aOut = QDXRealisedFont{};
     HDC dc = CreateCompatibleDC(nullptr);
-    bool outline = QDXHasOutlineFace(dc, font);
-    if (!outline) {
+    HFONT handle = CreateFontIndirectA(&font);
+    HGDIOBJ old = dc != nullptr && handle != nullptr ? SelectObject(dc, handle) : nullptr;
+    OUTLINETEXTMETRICA outline{};
+    bool hasOutline = dc != nullptr && GetOutlineTextMetricsA(dc, sizeof(outline), &outline) != 0;
+    if (!hasOutline && dc != nullptr) {
+        // No outline metrics for the face: a symbol font tries the default character set, anything else "Arial".
         if (font.lfCharSet == SYMBOL_CHARSET) {
             font.lfCharSet = DEFAULT_CHARSET;
         } else {
             std::snprintf(font.lfFaceName, sizeof(font.lfFaceName), "%s", "Arial");
             font.lfCharSet = ANSI_CHARSET;
         }
+        if (old != nullptr)
+            SelectObject(dc, old);
+        if (handle != nullptr)
+            DeleteObject(handle);
+        handle = CreateFontIndirectA(&font);
+        old = handle != nullptr ? SelectObject(dc, handle) : nullptr;
+        hasOutline = GetOutlineTextMetricsA(dc, sizeof(outline), &outline) != 0;
     }
-    HFONT handle = CreateFontIndirectA(&font);
-    HGDIOBJ old = dc != nullptr && handle != nullptr ? SelectObject(dc, handle) : nullptr;
     LOGFONTA back = font;
     if (handle != nullptr)
         GetObjectA(handle, sizeof(back), &back);
-    *aOut = QDXRealisedFont{};
     TEXTMETRICA metrics{};
     metrics.tmCharSet = font.lfCharSet;
     if (dc != nullptr && handle != nullptr) {
@@ -85,8 +66,7 @@ void QDXRealiseFont(const BYTE* aLogFont, QDXRealisedFont* aOut)
     }
     aOut->face[sizeof(aOut->face) - 1] = 0;
     aOut->charset = QDXIsKnownCharset(metrics.tmCharSet) ? metrics.tmCharSet : 0;
-    // Bold comes from the face the weight selects; a face without outline metrics is regular.
-    aOut->weight = outline && back.lfWeight >= 600 ? 700 : 400;
+    aOut->weight = hasOutline && (outline.otmfsSelection & 0x20) != 0 ? 700 : 400;
     aOut->height = back.lfHeight;
     aOut->width = back.lfWidth;
     if (old != nullptr)

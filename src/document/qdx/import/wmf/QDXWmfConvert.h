@@ -48,6 +48,8 @@ public:
     const CQDXMetaObjectTable& GetObjects() const { return m_objects; }
     size_t GetSavedCount() const { return m_saved.size(); }
     float GetDeviceScale() const { return m_scale; }
+    // Left, top, width and height in metafile units.
+    const int32_t* GetFrame() const { return m_frame; }
     QDXPoint MapPoint(int aX, int aY) const;
     QDXPoint MapSize(int aX, int aY) const;
     DWORD AddFontDescriptor(const BYTE* aLogFont, BYTE* aCharset);
