@@ -531,3 +531,45 @@ TEST_F(QDXEffectRoutinesTest, RoutinesOfMotionAndSizeByTheirProgress)
     }
     DeleteClip();
 }
+
+// The turning and swinging entrances at points of their progress, as the previous table.
+TEST_F(QDXEffectRoutinesTest, TurningEntrancesByTheirProgress)
+{
+    constexpr int kAny = -9999;
+    const struct
+    {
+        const char* what;
+        BYTE code;
+        int p;
+        int x, y, w, h, transparency, rotation;
+        DWORD flags;
+    } cases[] = {
+        {"pinwheel, second part", 33, 50, 325, 212, 150, 75, 50, 2680, 0xf},
+        {"pinwheel, first part", 33, 20, kAny, kAny, kAny, kAny, 80, 710, 0xf},
+        {"swish, falling", 35, 20, kAny, -460, kAny, kAny, kAny, 3150, 0x5},
+        {"whip, growing", 38, 30, 1733, 216, 132, 66, 70, kAny, 0xb},
+        {"whip, sliding", 38, 80, 1000, kAny, kAny, kAny, 20, kAny, 0xb},
+        {"centre revolve", 40, 50, 2775, 1850, kAny, kAny, kAny, kAny, 0x1},
+        {"faded swivel", 41, 10, 340, kAny, 120, kAny, 90, kAny, 0xb},
+        {"sling", 43, 20, -25, kAny, kAny, kAny, 80, 900, 0xd},
+        {"stretchy", 45, 50, -400, kAny, 1600, kAny, 50, kAny, 0xb},
+        {"faded zoom", 48, 50, 333, 217, 132, 66, 50, kAny, 0xb},
+        {"drop and turn", 51, 50, kAny, 50, kAny, kAny, 50, 1800, 0xd},
+        {"fold", 53, 50, 250, 820, 300, 50, 50, kAny, 0xb},
+    };
+    for (const auto& c : cases) {
+        Effect(c.code);
+        const QDXEffectState s = Run(c.code, c.p);
+        auto check = [&](int aGot, int aWant, const char* aField) {
+            if (aWant != kAny)
+                EXPECT_EQ(aGot, aWant) << c.what << ": " << aField;
+        };
+        check(s.x, c.x, "x");
+        check(s.y, c.y, "y");
+        check(s.width, c.w, "width");
+        check(s.height, c.h, "height");
+        check(int(s.transparency), c.transparency, "transparency");
+        check(int(s.rotation), c.rotation, "rotation");
+        EXPECT_EQ(s.flags, c.flags) << c.what;
+    }
+}
