@@ -1,2 +1,4 @@
-# The presentation package reader's XML parts.
-kw_fuzz(qdx_xmlstream SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_xmlstream_fuzz.cpp LIBS QDX_objects kwframework)
+# The presentation package reader: one XML part, and a whole package unpacked and followed.
+foreach(t xmlstream pptxzip)
+  kw_fuzz(qdx_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/qdx_${t}_fuzz.cpp LIBS QDX_objects kwframework)
+endforeach()
