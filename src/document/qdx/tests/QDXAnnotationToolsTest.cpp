@@ -14,6 +14,11 @@
 #include "engine/QDXEngines.h"
 #include "QDXProvider.h"
 #include "KwGdiObjects.h"
+#include "KwGdiDc.h"
+#include "engine/QDXMemArchive.h"
+#include "render/QDXDibSection.h"
+#include "util/QDXUtil.h"
+#include <cstring>
 #include "KwUserResources.h"
 
 namespace {
@@ -478,6 +483,87 @@ TEST(QDXAnnotationResourcesTest, CursorsAndTabPicturesComeFromTheResourceLibrary
         }
     }
     Destroy(engine);
+}
+
+} // namespace
+
+namespace {
+
+// The stored lengths of the marks: 31, 19 + 8n, 47 + 2F + 2T and 21 + 2L.
+TEST(QDXAnnotationRecordBoundsTest, StoredLengths)
+{
+    CQDXMemArchive out;
+    CQDXAnnotRect rect;
+    tagQDXAnnotTwoPoint d{};
+    d.type = 65;
+    rect.SetData(&d);
+    rect.SerializeToArchive(out);
+    EXPECT_EQ(out.GetLength(), 31u);
+    CQDXAnnotPolygon polygon;
+    tagQDXAnnotPointList h{};
+    h.type = 73, h.count = 3;
+    polygon.SetData(&h);
+    CQDXPointArray points;
+    for (int i = 0; i < 3; ++i)
+        points.Add(i, i, false);
+    polygon.SetPoints(points);
+    CQDXMemArchive two;
+    polygon.SerializeToArchive(two);
+    EXPECT_EQ(two.GetLength(), 19u + 8 * 3);
+    CQDXAnnotText text;
+    auto* face = static_cast<char16_t*>(QDXAlloc(sizeof(char16_t) * 5));
+    std::memcpy(face, u"Arial", sizeof(char16_t) * 5);
+    auto* body = static_cast<char16_t*>(QDXAlloc(sizeof(char16_t) * 4));
+    std::memcpy(body, u"ab\rc", sizeof(char16_t) * 4);
+    text.SetFaceName(face, 5);
+    text.SetText(body, 4);
+    CQDXMemArchive three;
+    text.SerializeToArchive(three);
+    EXPECT_EQ(three.GetLength(), 47u + 2 * 5 + 2 * 4);
+    CQDXPointer pointer;
+    auto* label = static_cast<char16_t*>(QDXAlloc(sizeof(char16_t) * 4));
+    std::memcpy(label, u"User", sizeof(char16_t) * 4);
+    pointer.SetText(label, 4);
+    CQDXMemArchive four;
+    pointer.SerializeToArchive(four);
+    EXPECT_EQ(four.GetLength(), 21u + 2 * 4);
+}
+
+// A text mark read back keeps no font attributes: it draws in the settings' font, sized to the DC's units.
+TEST(QDXAnnotationRecordBoundsTest, TextReadBackDrawsInTheSettingsFont)
+{
+    CQDXAnnotText text;
+    tagQDXAnnotText d{};
+    d.type = 71, d.x = 140, d.y = 140, d.red = 255;
+    text.SetData(&d);
+    auto* body = static_cast<char16_t*>(QDXAlloc(sizeof(char16_t) * 5));
+    std::memcpy(body, u"ab\r\u4E2Dc", sizeof(char16_t) * 5);
+    text.SetText(body, 5);
+    HDC screen = CreateCompatibleDC(nullptr);
+    {
+        CQDXDibSection canvas(screen);
+        canvas.QDXCreateDibSection(200, 100);
+        canvas.QDXFill(255, 255, 255, 255);
+        HDC dc = canvas.GetDC();
+        // 14 page units to the pixel, as the page view maps them at 100 % on 4 pixels per millimetre.
+        SetMapMode(dc, MM_ANISOTROPIC);
+        SetWindowExtEx(dc, 560000, 560000, nullptr);
+        SetViewportExtEx(dc, 40000, 40000, nullptr);
+        text.Draw(&dc);
+        SetMapMode(dc, MM_TEXT);
+        QDXRect r{};
+        text.GetRect(&r);
+        // Two lines of the settings' height (12 pixels, 168 units each) at least.
+        EXPECT_GE(r.bottom - 56 - 140, 2 * CAtnDefault::Get().font.lfHeight * 14 - 14);
+        int red = 0;
+        for (int y = 0; y < 100; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const COLORREF c = GetPixel(dc, x, y);
+                red += GetRValue(c) > 200 && GetGValue(c) < 120 && GetBValue(c) < 120 ? 1 : 0;
+            }
+        EXPECT_GT(red, 20);
+    }
+    DeleteDC(screen);
 }
 
 } // namespace
