@@ -25,6 +25,29 @@ KW_PLATFORM_EXPORT HINSTANCE ShellExecuteA(HWND aWindow, LPCSTR aOperation, LPCS
                                            LPCSTR aDirectory, INT aShowCommand);
 }
 
+// SHGetFileInfoW's type name of a file, from the registry as Windows keeps it: HKEY_CLASSES_ROOT\.ext names a
+// class (its default value), whose key's default value is the friendly name ("Text Document"). An extension the
+// registry does not know gives "EXT File" (upper case), a name without one "File". Only SHGFI_TYPENAME is served,
+// with or without SHGFI_USEFILEATTRIBUTES (the file need not exist: the name alone counts). The extension is what
+// follows the last full stop of the last part of the path.
+#define SHGFI_USEFILEATTRIBUTES 0x000000010u
+#define SHGFI_TYPENAME 0x000000400u
+
+struct SHFILEINFOW
+{
+    HANDLE hIcon;
+    int iIcon;
+    DWORD dwAttributes;
+    WCHAR szDisplayName[260];
+    WCHAR szTypeName[80];
+};
+
+extern "C" {
+// Non-zero when the type name was written; 0 for a null path or record, or flags other than the two above.
+KW_PLATFORM_EXPORT DWORD_PTR SHGetFileInfoW(LPCWSTR aPath, DWORD aAttributes, SHFILEINFOW* aInfo, UINT aInfoSize,
+                                            UINT aFlags);
+}
+
 inline HINSTANCE ShellExecute(HWND aWindow, LPCSTR aOperation, LPCSTR aFile, LPCSTR aParameters, LPCSTR aDirectory,
                               INT aShowCommand)
 {
