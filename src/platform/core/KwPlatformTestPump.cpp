@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -25,12 +26,18 @@ void Report(const char* aWho, const char* aWhat, const char* aFailed, DWORD aRea
 }
 
 // Runs the messages of the calling thread's queue that are ready now, stopping early once aDone (when given)
-// holds; true when there was one. A WM_QUIT is dropped: a test's pump is not the program's loop.
-bool RunReady(const std::function<bool()>& aDone)
+// holds; true when there was one. A WM_QUIT is dropped: a test's pump is not the program's loop. A queue kept full
+// (a stream's messages) is left at aDeadline, but never before kDrainMs of running: a pump of 0 ms still runs out
+// what is ready now, however slow the machine.
+constexpr auto kDrainMs = std::chrono::milliseconds(2000);
+
+bool RunReady(const std::function<bool()>& aDone, std::chrono::steady_clock::time_point aDeadline)
 {
     bool any = false;
     MSG msg;
-    while (!(aDone && aDone()) && PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    const auto until = std::max(aDeadline, std::chrono::steady_clock::now() + kDrainMs);
+    while (!(aDone && aDone()) && !(any && std::chrono::steady_clock::now() >= until) &&
+           PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         any = true;
         if (msg.message != WM_QUIT) {
             TranslateMessage(&msg);
@@ -91,7 +98,7 @@ bool KwPlatformPumpUntil(std::function<bool()> aDone, DWORD aRealMs, const char*
         }
         // Rounded up, so the pump never ends before its deadline.
         long long rest = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-        bool any = RunReady(aDone);
+        bool any = RunReady(aDone, deadline);
         if (aDone && aDone()) {
             return true;
         }
@@ -133,7 +140,7 @@ bool KwPlatformSettle(const std::vector<DWORD>& aThreads, DWORD aRealMs, const c
     bool lastSettled = false;
     std::vector<unsigned long long> lastSleeps(aThreads.size(), 0);
     for (;;) {
-        bool settled = queue == nullptr || !RunReady(nullptr);
+        bool settled = queue == nullptr || !RunReady(nullptr, deadline);
         std::vector<unsigned long long> sleeps(aThreads.size(), 0);
         for (size_t i = 0; i < aThreads.size(); ++i) {
             if (aThreads[i] == self) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -1109,6 +1110,31 @@ TEST_F(CKwMsgQueueTest, PumpUntilDispatchesDropsQuitAndGivesUp)
     EXPECT_TRUE(KwPlatformPumpUntil([&] { return seen.load(); }, 10000));
     poster.join();
     EXPECT_FALSE(KwPlatformPumpUntil([] { return false; }, 20));
+
+    // A queue that is never empty (each message posts the next) still lets the pump go at its deadline.
+    std::atomic<int> chained{0};
+    g_Recorder.m_React = [&](HWND aWindow, UINT aMessage, WPARAM, LPARAM, LRESULT*) {
+        if (aMessage == kMsgA) {
+            ++chained;
+            PostMessageA(aWindow, kMsgA, 0, 0);
+        }
+        return false;
+    };
+    PostMessageA(hwnd, kMsgA, 0, 0);
+    std::atomic<bool> returned{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 6000 && !returned; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        EXPECT_TRUE(returned.load()) << "the pump never gave up a queue kept full";
+        if (!returned)
+            std::_Exit(1);
+    });
+    KwPlatformPumpFor(20);
+    EXPECT_FALSE(KwPlatformPumpUntil([] { return false; }, 20));
+    returned = true;
+    watchdog.join();
+    EXPECT_GT(chained.load(), 1);
+    g_Recorder.m_React = nullptr;
 }
 
 // With the clock held a virtual wait never ends, so the pump's deadline must be real time: a pump whose condition
