@@ -7,15 +7,19 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "KwLog.h"
 #include "KwLogForTesting.h"
 #include "KwPlatformFiles.h"
+#include "KwTestChild.h"
+#include "KwTestTool.h"
 #include "KwTestLogProbe.h"
 #include "QDXTestSupport.h"
 #include "import/pptx/QDXPptxRd.h"
+#include "import/pptx/QDXXmlDom.h"
 #include "util/QDXTempPath.h"
 
 namespace {
@@ -258,4 +262,87 @@ TEST_F(CQDXPptxPackageTest, WhatIsOpenedDirectlyAndTheWorkingCopy)
     char slide[260] = {};
     EXPECT_FALSE(reader.GetCurSlideXmlFile(slide, sizeof(slide)));
     EXPECT_FALSE(reader.GenerateXPath());
+}
+
+namespace {
+
+// Three slides of flat ODP text: a text frame, a rectangle, an ellipse.
+const char kFlatDeck[] =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+    "<office:document xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+    "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+    "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+    "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" office:version=\"1.3\" "
+    "office:mimetype=\"application/vnd.oasis.opendocument.presentation\"><office:body><office:presentation>"
+    "<draw:page draw:name=\"one\"><draw:frame svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"10cm\" svg:height=\"3cm\">"
+    "<draw:text-box><text:p>First</text:p></draw:text-box></draw:frame></draw:page>"
+    "<draw:page draw:name=\"two\"><draw:rect svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"5cm\" svg:height=\"3cm\"/>"
+    "</draw:page><draw:page draw:name=\"three\"><draw:ellipse svg:x=\"2cm\" svg:y=\"2cm\" svg:width=\"5cm\" "
+    "svg:height=\"3cm\"/></draw:page></office:presentation></office:body></office:document>";
+
+std::string XPath(const std::string& aFile, const std::string& aExpression)
+{
+    KwTestCommandResult r = KwTestRunCommand({"xmllint", "--xpath", aExpression, aFile});
+    return r.status == 0 ? r.output : std::string();
+}
+
+} // namespace
+
+TEST_F(CQDXPptxPackageTest, ADeckLibreOfficeWroteReadsAsUnzipAndXmllintSeeIt)
+{
+    KW_TEST_REQUIRE_TOOL("soffice");
+    KW_TEST_REQUIRE_TOOL("unzip");
+    KW_TEST_REQUIRE_TOOL("xmllint");
+    std::ofstream(NativePath("deck.fodp")) << kFlatDeck;
+    KwTestCommandResult converted =
+        KwTestRunCommand({"soffice", "-env:UserInstallation=file://" + NativePath("profile"), "--headless",
+                          "--convert-to", "pptx", "--outdir", m_dir, NativePath("deck.fodp")});
+    ASSERT_EQ(converted.status, 0);
+    ASSERT_TRUE(std::filesystem::exists(NativePath("deck.pptx")));
+
+    CQDXPptxRd reader;
+    ASSERT_EQ(reader.CanOpenPptx(Path("deck.pptx").c_str()), 1);
+    ASSERT_EQ(reader.OpenPptx(Path("deck.pptx").c_str()), 1);
+    KwTestCommandResult listed = KwTestRunCommand({"unzip", "-Z1", NativePath("deck.pptx")});
+    ASSERT_EQ(listed.status, 0);
+    std::vector<std::string> names;
+    std::istringstream lines(listed.output);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() != '/')
+            names.push_back(line);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(Unpacked(), names);
+
+    const std::string rel = "//*[local-name()='Relationship'][contains(@Target,'%s')]/@Target";
+    auto target = [&](const std::string& aFile, const std::string& aFolder) {
+        std::string expr = rel;
+        expr.replace(expr.find("%s"), 2, aFolder);
+        std::string out = XPath(m_unzipNative + aFile, "string(" + expr + ")");
+        while (!out.empty() && (out.back() == '\n' || out.back() == ' '))
+            out.pop_back();
+        return out.substr(out.rfind('/') + 1);
+    };
+    for (int n = 1; n <= 3; ++n) {
+        std::string slide = "slide" + std::to_string(n) + ".xml";
+        std::string layout = target("ppt/slides/_rels/" + slide + ".rels", "slideLayouts/");
+        std::string master = target("ppt/slideLayouts/_rels/" + layout + ".rels", "slideMasters/");
+        ASSERT_FALSE(master.empty()) << slide;
+        EXPECT_EQ(QDXGetSlideLayoutName((m_unzip + "ppt\\slides\\_rels\\" + slide + ".rels").c_str()), layout);
+        EXPECT_EQ(QDXGetMasterPartPath((m_unzip + "ppt\\slides\\" + slide).c_str()),
+                  m_unzip + "ppt\\slideMasters\\" + master);
+        EXPECT_EQ(QDXGetThemeName((m_unzip + "ppt\\slideMasters\\_rels\\" + master + ".rels").c_str()),
+                  target("ppt/slideMasters/_rels/" + master + ".rels", "theme/"));
+
+        CXMLDocument doc;
+        ASSERT_TRUE(QDXParseXmlFile((m_unzip + "ppt\\slides\\" + slide).c_str(), &doc)) << slide;
+        const CXMLElement* tree = doc.m_pRoot->FindChildElement("spTree", "p", true);
+        ASSERT_NE(tree, nullptr);
+        CQDXPtrArray sps;
+        tree->FindChildElements("sp", "p", sps, false);
+        std::string count =
+            XPath(m_unzipNative + "ppt/slides/" + slide, "count(//*[local-name()='spTree']/*[local-name()='sp'])");
+        EXPECT_EQ(std::to_string(sps.GetCount()), count.substr(0, count.find_first_of("\n ")));
+    }
+    EXPECT_EQ(reader.ClosePptx(), 1);
 }
