@@ -107,8 +107,11 @@ fi
 
 # The sanitizer build: libraries, programs, tests, benchmarks (compiled only: they run by hand, in a plain build) and
 # the fuzz targets, which link its objects (its code carries the fuzzer's coverage, the test programs' own code not).
+# The fuzz budget: 300 s, 180 s under CI, where the stage runs beside the thread sanitizer's suite (about 120 s on two
+# cores) and the 120 s more would be a sixteenth of a two-core run's 30 minutes; new targets are soaked when they land.
+export KW_FUZZ_SECONDS=${KW_FUZZ_SECONDS:-$([ -n "${CI:-}" ] && echo 180 || echo 300)}
 fuzz=OFF
-if [ "${KW_FUZZ_SECONDS:-300}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
+if [ "${KW_FUZZ_SECONDS}" != 0 ] && compgen -G "$top/fuzz/*.cmake" > /dev/null; then
   fuzz=ON
 fi
 asan=0
@@ -134,7 +137,7 @@ fi
 # and peers (on two cores it kept about half a core busy), so the fuzzers keep most of the machine and the suite adds
 # little wall time of its own.
 if [ $fuzz = ON ]; then
-  background_stage fuzz "$here/fuzz.sh" "$top/build-asan" "${KW_FUZZ_SECONDS:-300}"
+  background_stage fuzz "$here/fuzz.sh" "$top/build-asan" "$KW_FUZZ_SECONDS"
 fi
 if [ "${KW_TSAN:-1}" != 0 ]; then
   stage tsan-tests bash -c "cd '$top/build-tsan' && TSAN_OPTIONS=halt_on_error=1 ctest -j '$test_jobs' --output-on-failure \
