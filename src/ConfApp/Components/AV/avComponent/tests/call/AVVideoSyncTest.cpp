@@ -4,6 +4,7 @@
 // sends of a set request or a camera steering for the host's camera is refused there.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -270,9 +271,12 @@ TEST_F(AVVideoSync, AnAttendeesSetRequestAndSteeringOfTheHostsCameraAreRefused)
 }
 
 // The host, without a camera of its own, rotates one video a step over the two attendees' cameras it does not view:
-// each step (30 seconds, the shortest) shows the other.
+// each step (30 seconds, the shortest) shows the other. The host's clock runs fast, so the step comes in a few
+// seconds; the times are the host's own (its DONE lines).
 TEST_F(AVVideoSync, TheHostsRotationStepsThroughTheAttendeesCameras)
 {
+    constexpr long long kStepMs = 30000;
+    m_host.m_process.SetEnv("KW_CLOCK_SPEED", "5");
     Meet(false);
     for (CHostEnd* end : {&m_host, &m_anna, &m_bert}) {
         end->m_mostTicks = 80;
@@ -281,14 +285,16 @@ TEST_F(AVVideoSync, TheHostsRotationStepsThroughTheAttendeesCameras)
     const std::string bert = "AttachPlayWnd: " + std::to_string(m_channels[&m_bert]) + ".";
     Act(m_host, "answer 1 " + std::to_string(kLoopSeconds) + "=30 " + std::to_string(kLoopCount) + "=1");
     Act(m_host, "click " + std::to_string(kButtonLoop));
-    // One of them shows at once; the other only after the next step.
-    const bool annaFirst = Logs(m_host, anna);
-    if (annaFirst) {
-        EXPECT_FALSE(Logs(m_host, bert)) << "Bert's camera waits for the next step";
-    } else {
-        ASSERT_TRUE(Logs(m_host, bert)) << "the first step shows one camera";
-    }
-    EXPECT_TRUE(Logs(m_host, annaFirst ? bert : anna)) << "the next step shows the other camera";
+    const long long started = Field(m_host.m_lines.back(), "at");
+    // One of them shows at once; the other only after the next step. A late look only makes a time later: the
+    // second's bound from below holds under any load, the first's from above leaves half a step (3 s) for it.
+    ASSERT_TRUE(Logs(m_host, "AttachPlayWnd: ")) << "the first step shows one camera";
+    EXPECT_LT(Field(m_host.m_lines.back(), "at") - started, kStepMs / 2) << "one camera shows at once";
+    ASSERT_TRUE(Logs(m_host, anna)) << "Anna's camera shows";
+    const long long annaAt = Field(m_host.m_lines.back(), "at");
+    ASSERT_TRUE(Logs(m_host, bert)) << "Bert's camera shows";
+    const long long bertAt = Field(m_host.m_lines.back(), "at");
+    EXPECT_GE(std::max(annaAt, bertAt) - started, kStepMs / 2) << "the other camera waits for the next step";
     Leave();
 }
 
