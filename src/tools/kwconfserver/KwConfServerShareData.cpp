@@ -67,6 +67,11 @@ public:
     void Leave()
     {
         CKwAutoPtr<CSDUser> self(this);
+        // Nobody will push what it shared: pulls held for those blocks are answered now, not left waiting.
+        for (DWORD handle : m_Shared) {
+            DropHeld(handle, nullptr);
+        }
+        m_Shared.clear();
         Destory();
         m_pSend->Detach();
     }
@@ -114,6 +119,9 @@ public:
     {
         CKwAutoPtr<CSDGroup> group(m_group);
         group->OnUpdateFileInfo(aPdu->GetFileInfos(), this);
+        for (const tagFileInfo& info : aPdu->GetFileInfos()) {
+            m_Shared.insert(info.fileHandle);
+        }
         CSDFileInfoUpdate relay(SDServerNodeID, aPdu->GetFileInfos());
         CKwMessageBlock block(relay.GetLength());
         if (relay.Encode(block) == KW_OK) {
@@ -196,6 +204,11 @@ public:
         KW_INFO_TRACE_THIS("CKwConfServerSDUser::HandleDataPushAbort, fileHandle=" << aPdu->GetFileHandle()
                                                                                    << ",blockID=" << aPdu->GetBlockID()
                                                                                    << ",file=" << aPdu->IsFileAbort());
+        // Only the sharer withdraws its own transfer.
+        if (m_Shared.count(aPdu->GetFileHandle())) {
+            const DWORD blockID = aPdu->GetBlockID();
+            DropHeld(aPdu->GetFileHandle(), aPdu->IsFileAbort() ? nullptr : &blockID);
+        }
         return KW_OK;
     }
 
@@ -207,6 +220,31 @@ public:
     }
 
 private:
+    // Pulls held for blocks of aHandle the store does not hold whole (or for *aBlockID only) get a failure and go.
+    void DropHeld(DWORD aHandle, const DWORD* aBlockID)
+    {
+        const FMFileID& id = GetFileID(aHandle);
+        if (id == FMFileID_None) {
+            return;
+        }
+        // A copy: answering may let go of blocks.
+        const FMBlockList blocks = IFileStore::Instance()->GetBlockList(id);
+        for (const CKwComAutoPtr<IFMBlock>& block : blocks) {
+            if (!block.Get() || block->IsComplete() || (aBlockID && block->GetBlockID() != *aBlockID)) {
+                continue;
+            }
+            const FMRetrieveList held = block->GetRetrieves();
+            block->GetRetrieves().clear();
+            for (const FMRetrieve& item : held) {
+                KW_INFO_TRACE_THIS("CKwConfServerSDUser::DropHeld, fileHandle=" << aHandle
+                                                                                << ",blockID=" << block->GetBlockID());
+                if (item.m_userNode.Get()) {
+                    BlockRespFail(item.m_userNode.Get(), aHandle, block->GetBlockID(), KW_ERROR_NOT_FOUND);
+                }
+            }
+        }
+    }
+
     CKwComAutoPtr<IFMBlock> Block(DWORD aHandle, DWORD aBlockID, BOOL aCreate)
     {
         CKwComAutoPtr<IFMBlock> block;
@@ -223,6 +261,7 @@ private:
     CKwAutoPtr<CKwConfServerSDSend> m_pSend;
     CQuenSID m_Participant;
     std::set<std::pair<DWORD, DWORD>> m_Owned; // (handle, block) it announced
+    std::set<DWORD> m_Shared; // handles of the files it listed
 };
 
 CKwConfServerShareData::CKwConfServerShareData(CKwConfServer* aServer) : m_pServer(aServer) {}

@@ -3,17 +3,20 @@
 // the other members inside share-data units addressed to each.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "ConfSessTestUtil.h"
 #include "FMFileID.h"
+#include "IFileStore.h"
 #include "KwConfServer.h"
 #include "KwConfServerPeer.h"
 #include "KwConfServerShareData.h"
 #include "QuenSvrShareData.h"
 #include "SDPdu.h"
+#include "KwTestTempDir.h"
 
 using kwconftest::CFakeConnection;
 
@@ -37,6 +40,7 @@ struct CGot
     WORD type = 0;
     int result = -1; // of an admission answer
     size_t files = 0; // of a file list
+    DWORD block = 0; // of a block's piece or failure
 };
 std::vector<CGot> Received(const CFakeConnection& aConn)
 {
@@ -60,6 +64,10 @@ std::vector<CGot> Received(const CFakeConnection& aConn)
                 got.result = static_cast<CSDNodeAuthRspn*>(inner)->GetResult();
             } else if (got.type == SD_PDU_FILE_INFO_UPDATE) {
                 got.files = static_cast<CSDFileInfoUpdate*>(inner)->GetFileInfos().size();
+            } else if (got.type == SD_PDU_DATA_PULL_RSPN) {
+                got.block = static_cast<CSDDataPullRspn*>(inner)->GetBlockID();
+            } else if (got.type == SD_PDU_DATA_PULL_RSPN_FAIL) {
+                got.block = static_cast<CSDDataPullRspnFail*>(inner)->GetBlockID();
             }
             inner->ReleaseReference();
         }
@@ -152,4 +160,83 @@ TEST(CKwConfServerShareDataTest, NothingIsServedBeforeAdmissionAndFileListsReach
     EXPECT_EQ(data.AdmittedCount("C1"), 2u);
     data.OnMeetingEnded("C1");
     EXPECT_EQ(data.AdmittedCount("C1"), 0u);
+}
+
+// The serving block store in a scratch cache drive of the test.
+class CKwConfServerShareDataStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Drive = KwTestMakeTempDir("kwconfsdh");
+        ASSERT_FALSE(m_Drive.empty());
+        setenv("KW_CACHE_DRIVES", m_Drive.c_str(), 1);
+        ASSERT_EQ(IFileStore::Instance()->Initialize("", 1, TRUE), 0);
+    }
+    void TearDown() override
+    {
+        IFileStore::Instance()->UnInitialize();
+        KwTestRemoveTree(m_Drive);
+    }
+    static size_t Count(const std::vector<CGot>& aGot, WORD aType, DWORD aBlock)
+    {
+        size_t n = 0;
+        for (const CGot& got : aGot) {
+            n += got.type == aType && got.block == aBlock ? 1 : 0;
+        }
+        return n;
+    }
+    std::string m_Drive;
+};
+
+// A fast receiver asks for a block before the sharer has pushed it: the pull is held and answered when the push
+// completes the block, once; a pull for a block never pushed goes when the sharer leaves.
+TEST_F(CKwConfServerShareDataStoreTest, APullBeforeItsPushIsAnsweredWhenTheBlockArrives)
+{
+    CKwConfServer server;
+    CKwConfServerShareData data(&server);
+    CParticipant ann(&server, 1, kAnn);
+    CParticipant ben(&server, 2, kBen);
+    FMFileID id;
+    CoCreateFMFileID(id);
+    tagFileInfo info;
+    info.fileHandle = 7;
+    info.fileID = id;
+    Say(data, ann, Admission(kAnn, "C1"));
+    Say(data, ben, Admission(kBen, "C1"));
+    Say(data, ann, CSDFileInfoUpdate(kAnn, SDFileInfoList{info}));
+
+    for (SDDataPriority pri : {(SDDataPriority)0, (SDDataPriority)1, (SDDataPriority)2}) {
+        SCOPED_TRACE((int)pri);
+        const DWORD blockID = 1 + (DWORD)pri;
+        ben.conn.m_Sent.clear();
+        Say(data, ben, CSDDataPullRqst(kBen, pri, 7, blockID));
+        EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN, blockID), 0u) << "nothing to serve yet";
+        EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN_FAIL, blockID), 0u);
+
+        // A full block in the pieces a client pushes it in.
+        const std::string bytes(65600, static_cast<char>('a' + blockID));
+        const DWORD total = static_cast<DWORD>(bytes.size());
+        for (DWORD pos = 0; pos < total; pos += 4096) {
+            const DWORD len = std::min<DWORD>(4096, total - pos);
+            CKwMessageBlock piece(len, bytes.data() + pos, CKwMessageBlock::DONT_DELETE, len);
+            Say(data, ann, CSDDataPush(kAnn, 7, blockID, total, pos, piece));
+        }
+        EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN, blockID), 16u) << "the held pull is answered";
+    }
+
+    // Never pushed: held until the sharer withdraws the transfer or leaves, then answered with a failure, once.
+    ben.conn.m_Sent.clear();
+    Say(data, ben, CSDDataPullRqst(kBen, (SDDataPriority)0, 7, 9));
+    Say(data, ben, CSDDataPushAbort(kBen, 7, 0, TRUE));
+    EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN_FAIL, 9), 0u) << "only the sharer withdraws";
+    Say(data, ann, CSDDataPushAbort(kAnn, 7, 0, TRUE));
+    EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN_FAIL, 9), 1u);
+    Say(data, ben, CSDDataPullRqst(kBen, (SDDataPriority)0, 7, 10));
+    data.OnPeerLeft(&ann.peer);
+    EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN_FAIL, 9), 1u);
+    EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN_FAIL, 10), 1u);
+    EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN, 1), 0u) << "answered pulls are not answered again";
+    data.OnPeerLeft(&ben.peer);
+    data.Clear();
 }
