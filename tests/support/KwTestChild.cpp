@@ -399,6 +399,18 @@ std::string KwTestBuildProgram(const std::string& aName)
     return dir.substr(0, dir.rfind('/')) + "/" + aName;
 }
 
+std::string KwTestStartConfServer(CKwTestProcess& aServer, const std::vector<std::string>& aArgs, std::string* aSaid)
+{
+    std::vector<std::string> argv = {KwTestBuildProgram("kwconfserver")};
+    argv.insert(argv.end(), aArgs.begin(), aArgs.end());
+    if (!aServer.Start(argv, CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT))
+        return "";
+    const std::string line = aServer.ReadLine();
+    if (aSaid != nullptr)
+        *aSaid = line;
+    return line.rfind("PORT ", 0) == 0 ? line.substr(5) : std::string();
+}
+
 bool KwTestWaitWhileProgressing(const std::function<bool()>& aDone, const std::function<long long()>& aProgress,
                                 int aStallMs)
 {

@@ -100,6 +100,11 @@ std::string KwTestFindProgram(const std::string& aName);
 // A program of this build (the folder in KW_TEST_BIN_DIR, else the running program's own folder).
 std::string KwTestBuildProgram(const std::string& aName);
 
+// Starts this build's loopback conference server (kwconfserver, aArgs after it) in aServer, its input and output
+// piped, and gives the port it announced; "" when it did not start or announced none (aSaid then holds its line).
+std::string KwTestStartConfServer(CKwTestProcess& aServer, const std::vector<std::string>& aArgs = {},
+                                  std::string* aSaid = nullptr);
+
 // Waits (sleeping a moment between looks, pumping nothing) until aDone holds, for as long as aProgress (what a child
 // has written so far, say) keeps moving: false only after aStallMs of real time without progress, so a child on a
 // loaded machine may take longer but does not fail the test.

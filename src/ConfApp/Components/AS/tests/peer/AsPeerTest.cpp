@@ -26,11 +26,9 @@ protected:
         m_Folder = KwTestMakeTempDir("kwas-peers-");
         ASSERT_TRUE(KwTestIsScratchFolder(m_Folder));
         m_Server.SetEnv("HOME", m_Folder);
-        ASSERT_TRUE(m_Server.Start({KwTestBuildProgram("kwconfserver")},
-                                   CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
-        const std::string line = m_Server.ReadLine();
-        ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
-        m_Port = line.substr(5);
+        std::string said;
+        m_Port = KwTestStartConfServer(m_Server, {}, &said);
+        ASSERT_FALSE(m_Port.empty()) << said;
     }
     void TearDown() override
     {

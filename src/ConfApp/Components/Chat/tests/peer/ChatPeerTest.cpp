@@ -19,11 +19,9 @@ protected:
         m_folder = KwTestMakeTempDir("kwchat-peer-");
         ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
         m_server.SetEnv("HOME", m_folder);
-        ASSERT_TRUE(m_server.Start({KwTestBuildProgram("kwconfserver")},
-                                   CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
-        const std::string line = m_server.ReadLine();
-        ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
-        m_port = line.substr(5);
+        std::string said;
+        m_port = KwTestStartConfServer(m_server, {}, &said);
+        ASSERT_FALSE(m_port.empty()) << said;
     }
     void TearDown() override
     {

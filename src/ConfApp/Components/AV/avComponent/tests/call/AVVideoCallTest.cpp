@@ -106,11 +106,9 @@ protected:
     {
         m_folder = KwTestMakeTempDir("kwav-video");
         ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
-        ASSERT_TRUE(m_server.Start({KwTestBuildProgram("kwconfserver"), "--video-tap", m_folder + "/video.tap"},
-                                   CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
-        const std::string line = m_server.ReadLine();
-        ASSERT_EQ(0u, line.rfind("PORT ", 0)) << line;
-        m_port = line.substr(5);
+        std::string said;
+        m_port = KwTestStartConfServer(m_server, {"--video-tap", m_folder + "/video.tap"}, &said);
+        ASSERT_FALSE(m_port.empty()) << said;
     }
     void TearDown() override
     {
