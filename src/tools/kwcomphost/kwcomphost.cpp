@@ -3,8 +3,8 @@
 // kwconfsess, opens the meeting's session of the given type for the component and calls it in the client core's
 // order (VTNewInstance, VTGetComponentBase, QueryInterface 20, SetUserInfo, Initialize, Attach, SetMeetingType,
 // SetOnlineWorkMode, SetSessionIndication). Its containers (base, audio/video, document sharing, application
-// sharing) answer from the conference's roster and say the component's notices as lines. The component's windows
-// are driven as a person would, from a script on standard input.
+// sharing, file transfer) answer from the conference's roster and say the component's notices as lines. The
+// component's windows are driven as a person would, from a script on standard input.
 //
 //   kwcomphost --library FILE --session TYPE --component N --controller HOST:PORT [--conf ID] [--user N]
 //              [--name NAME] [--presenter] [--host] [--privilege BITS] [--roles] [--key WORD] [--size WxH]
@@ -22,9 +22,9 @@
 // click injected 4 points into the window), "slide ID POS" (the slider moves there and tells its parent), "type
 // SEL TEXT" (the window gets the focus and the text as injected characters), "key VK..." (virtual keys pressed and
 // released in turn), "answer ID" (the next modal dialog presses that button), "box N" (the next message box answers
-// N), "pick PATH..." (the next file picker answers these native paths), "cancel" (the next file picker is
-// cancelled), "png FILE [SEL]" (the window, the host window without one, as a PNG), "snap FILE SEL" (the window's
-// client area as the screen shows it, a binary PPM), "log TEXT" (waits for a log line holding the text, since the
+// N), "pick PATH..." (the next file picker answers these native paths), "save PATH" (the next save picker answers
+// that native path), "cancel" (the next file picker is cancelled), "png FILE [SEL]" (the window, the host window
+// without one, as a PNG), "snap FILE SEL" (the window's client area as the screen shows it, a binary PPM), "log TEXT" (waits for a log line holding the text, since the
 // start), "wait MS", "pass NODE", "back NODE" (the microphone passed to the node and taken back), "view USER
 // CHANNEL" (a user's camera channel shown), "share" and "unshare" (the application sharing component asked to
 // share and to stop), "picture FILE" (the screen engine's received picture as a PNG), "menu ITEM SEL" (the next
@@ -184,7 +184,11 @@ void OnRendered(void*, const KwRenderedSample* aSample)
 }
 
 // The host's containers: the conference's roster and names, and the component's notices as lines.
-class CHostContainer : public IContainerBase, public IContainerAV, public IContainerDV, public IContainerAS
+class CHostContainer : public IContainerBase,
+                       public IContainerAV,
+                       public IContainerDV,
+                       public IContainerAS,
+                       public IContainerFT
 {
 public:
     int QueryInterface(int aId, void** aOut) override
@@ -198,6 +202,8 @@ public:
             *aOut = static_cast<IContainerDV*>(this);
         else if (aId == KW_IID_CONTAINER_AS)
             *aOut = static_cast<IContainerAS*>(this);
+        else if (aId == KW_IID_CONTAINER_FT)
+            *aOut = static_cast<IContainerFT*>(this);
         return *aOut != nullptr ? 0 : 1;
     }
     void Reserved(DWORD) override {}
@@ -546,6 +552,13 @@ public:
             std::string path;
             while (in >> path)
                 answer.m_Paths.push_back(KwPlatformFromNativePath(path.c_str()));
+            KwPlatformPickerPushAnswer(answer);
+        } else if (verb == "save") {
+            KwPlatformPickerAnswer answer;
+            answer.m_Kind = KW_PICKER_SAVE;
+            std::string path;
+            in >> path;
+            answer.m_Paths.push_back(KwPlatformFromNativePath(path.c_str()));
             KwPlatformPickerPushAnswer(answer);
         } else if (verb == "cancel") {
             KwPlatformPickerAnswer answer;
