@@ -16,22 +16,22 @@
 // --in, --tone and --out plug the sound layer's test devices (a microphone playing the file or the tone, a speaker
 // writing the file); --camera plugs a synthetic camera of that name.
 //
-// Windows are named by a selector: "#ID" (the first window of that control id), "~D" (the first window D levels
-// below the host window, depth first), "screen", or a class name (the first window of that class).
-// Actions, one a line: "click ID" (WM_COMMAND from the control of that id to its parent), "press SEL" (a pointer
-// click injected 4 points into the window), "slide ID POS" (the slider moves there and tells its parent), "type
-// SEL TEXT" (the window gets the focus and the text as injected characters), "key VK..." (virtual keys pressed and
-// released in turn), "answer ID" (the next modal dialog presses that button), "box N" (the next message box answers
-// N), "pick PATH..." (the next file picker answers these native paths), "save PATH" (the next save picker answers
-// that native path), "cancel" (the next file picker is cancelled), "png FILE [SEL]" (the window, the host window
-// without one, as a PNG), "snap FILE SEL" (the window's client area as the screen shows it, a binary PPM), "log TEXT" (waits for a log line holding the text, since the
-// start), "wait MS", "pass NODE", "back NODE" (the microphone passed to the node and taken back), "view USER
-// CHANNEL" (a user's camera channel shown), "share" and "unshare" (the application sharing component asked to
-// share and to stop), "picture FILE" (the screen engine's received picture as a PNG), "menu ITEM SEL" (the next
-// popup menu chooses ITEM, then a right click injected 4 points into the window; done once a menu took it), "children SEL" (says "CHILDREN
-// <w>x<h> ..." of the window's shown children), "forge set USER CHANNEL FPS" and "forge ptz USER CHANNEL ACTION" (a
-// camera set request or steering unit sent to USER straight into the session, as a peer without the rights might
-// send it), "quit". "answer ID" may name items to type into first: "answer 1 13184=30 13187=1".
+// Windows are named by a selector: "#ID" (the first window of that control id), "~D" (the first window D levels below
+// the host window, depth first), "screen", or a class name (the first window of that class). Actions, one a line:
+// "click ID" (WM_COMMAND from the control of that id to its parent), "press SEL" (a pointer click injected 4 points
+// into the window), "slide ID POS" (the slider moves there and tells its parent), "type SEL TEXT" (the window gets the
+// focus and the text as injected characters), "key VK..." (virtual keys pressed and released in turn), "answer ID" (the
+// next modal dialog presses that button), "box N" (the next message box answers N), "pick PATH..." (the next file
+// picker answers these native paths), "save PATH" (the next save picker answers that native path), "cancel" (the next
+// file picker is cancelled), "png FILE [SEL]" (the window, the host window without one, as a PNG), "snap FILE SEL" (the
+// window's client area as the screen shows it, a binary PPM), "log TEXT" (waits for a log line holding the text, since
+// the start), "wait MS", "pass NODE", "back NODE" (the microphone passed to the node and taken back), "view USER
+// CHANNEL" (a user's camera channel shown), "share" and "unshare" (the application sharing component asked to share and
+// to stop), "picture FILE" (the screen engine's received picture as a PNG), "menu ITEM SEL" (the next popup menu
+// chooses ITEM, then a right click injected 4 points into the window; done once a menu took it), "children SEL" (says
+// "CHILDREN <w>x<h> ..." of the window's shown children), "forge set USER CHANNEL FPS" and "forge ptz USER CHANNEL
+// ACTION" (a camera set request or steering unit sent to USER straight into the session, as a peer without the rights
+// might send it), "quit". "answer ID" may name items to type into first: "answer 1 13184=30 13187=1".
 // Lines: "JOINED node=<id>", "START <ns>" when the component is made, "ATTACHED", "NOTIFY kind=<n>", "RENDER
 // kind=<1|2> start=<100 ns> bytes=<n> sum=<hex> at=<ms>" for every picture and sound block a default renderer
 // presents, "READY user=<id> state=<n> result=<n>", "STATUS user=<id> status=<hex>", "CAMERA kind=<n> owner=<id>
