@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -97,7 +99,20 @@ bool StartLocked(std::string* aError)
     char* argv[] = {const_cast<char*>(python), const_cast<char*>(helper.c_str()), const_cast<char*>(pipeName.c_str()),
                     const_cast<char*>(profile.c_str()), nullptr};
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, python, &actions, nullptr, argv, environ);
+    // LibreOffice keeps its dot folders (~/.config) in a home of its own beside its profile, as it keeps its user
+    // installation there: the user's home gets nothing of it.
+    const std::string home = parent + "/home";
+    mkdir(home.c_str(), 0700);
+    std::vector<std::string> settings = {"HOME=" + home, "XDG_CONFIG_HOME=" + home + "/.config"};
+    std::vector<char*> env;
+    for (std::string& s : settings)
+        env.push_back(s.data());
+    for (char** e = environ; *e != nullptr; ++e) {
+        if (std::strncmp(*e, "HOME=", 5) != 0 && std::strncmp(*e, "XDG_CONFIG_HOME=", 16) != 0)
+            env.push_back(*e);
+    }
+    env.push_back(nullptr);
+    int rc = posix_spawnp(&pid, python, &actions, nullptr, argv, env.data());
     posix_spawn_file_actions_destroy(&actions);
     close(in[0]);
     close(out[1]);

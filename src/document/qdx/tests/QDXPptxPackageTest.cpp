@@ -294,9 +294,9 @@ TEST_F(CQDXPptxPackageTest, ADeckLibreOfficeWroteReadsAsUnzipAndXmllintSeeIt)
     KW_TEST_REQUIRE_TOOL("unzip");
     KW_TEST_REQUIRE_TOOL("xmllint");
     std::ofstream(NativePath("deck.fodp")) << kFlatDeck;
-    KwTestCommandResult converted =
-        KwTestRunCommand({"soffice", "-env:UserInstallation=file://" + NativePath("profile"), "--headless",
-                          "--convert-to", "pptx", "--outdir", m_dir, NativePath("deck.fodp")});
+    KwTestCommandResult converted = KwTestRunCommand(
+        {"env", "HOME=" + NativePath("profile"), "soffice", "-env:UserInstallation=file://" + NativePath("profile"),
+         "--headless", "--convert-to", "pptx", "--outdir", m_dir, NativePath("deck.fodp")});
     ASSERT_EQ(converted.status, 0);
     ASSERT_TRUE(std::filesystem::exists(NativePath("deck.pptx")));
 
