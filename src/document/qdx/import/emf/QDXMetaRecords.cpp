@@ -1,6 +1,7 @@
 #include "import/emf/QDXMetaRecords.h"
 
 #include <cstring>
+#include <vector>
 
 #include "engine/QDXDocument.h"
 #include "engine/QDXPage.h"
@@ -212,9 +213,15 @@ DWORD QDXAddBitmap(const BYTE* aHeader, DWORD aHeaderSize, const BYTE* aBits, DW
     WORD kind = 0;
     BYTE* packed = nullptr;
     DWORD packedLength = 0;
-    QDXBitmapInfoHeader work = info;
+    // The packer reads the header and the colour table behind it as one block, by the header's own size: it gets
+    // the 40-byte header and its table together, whatever size the file's header claimed.
+    std::vector<BYTE> work(aHeader, aHeader + size_t(tableBytes));
+    info.biSize = sizeof(QDXBitmapInfoHeader);
+    std::memcpy(work.data(), &info, sizeof(info));
     bool ok;
-    if (QDXCompressDib(&work, aBits, DWORD(bits), 30, &kind, &packed, &packedLength) && packed != nullptr) {
+    if (QDXCompressDib(reinterpret_cast<QDXBitmapInfoHeader*>(work.data()), aBits, DWORD(bits), 30, &kind, &packed,
+                       &packedLength) &&
+        packed != nullptr) {
         h.compression = kind;
         h.compressedLength = packedLength;
         ok = bitmap->SetBitmapData(nullptr, 0, packed, packedLength, nullptr, 0);
