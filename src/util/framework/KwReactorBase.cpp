@@ -171,8 +171,13 @@ int CKwReactorBase::RemoveHandleWithoutFinding_i(KW_HANDLE aFd, const CKwEventHa
 int CKwReactorBase::Close()
 {
     KW_INFO_TRACE_THIS("CKwReactorBase::Close m_pTimerQueue=" << (const void*)m_pTimerQueue);
-    delete m_pTimerQueue;
+    // Detached first: what the deferred deletions release finds no queue and is deleted at once.
+    CKwTimerQueueOrderedList* pQueue = m_pTimerQueue;
     m_pTimerQueue = NULL;
+    if (pQueue) {
+        pQueue->RunAtClose();
+        delete pQueue;
+    }
     m_EhRepository.Close();
     KW_INFO_TRACE_THIS("CKwReactorBase::Close after m_EhRepository.Close");
     m_EventQueue.DestoryPendingEventsWithLock();

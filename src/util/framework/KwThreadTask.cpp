@@ -150,6 +150,13 @@ void CKwThreadTask::OnThreadRun()
             m_EventQueue.ProcessEvents(events);
     }
     m_EventQueue.StopAndDestoryPendingEvents();
+    // Deferred deletions still queued run now; anything released later is deleted at once.
+    CKwTimerQueueOrderedList* pQueue = m_pTimerQueue;
+    m_pTimerQueue = NULL;
+    if (pQueue) {
+        pQueue->RunAtClose();
+        delete pQueue;
+    }
     KW_INFO_TRACE_THIS("CKwThreadTask::OnThreadRun, End.");
 }
 

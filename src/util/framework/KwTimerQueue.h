@@ -23,3 +23,8 @@ public:
     virtual int CancelTimer(IKwTimerHandler* aEh) = 0;
     virtual ~IKwTimerQueue() {}
 };
+
+// The argument of a timer that must not be dropped when its queue closes (a deferred deletion: nothing else would
+// free its owner). The queue's thread runs such a timer at the close, whatever its expiry; other timers are dropped
+// unrun.
+KW_FRAMEWORK_EXPORT void* KwTimerRunAtCloseArg();

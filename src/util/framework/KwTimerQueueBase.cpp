@@ -6,6 +6,12 @@
 #include "KwLog.h"
 #include "KwPlatformClock.h"
 
+void* KwTimerRunAtCloseArg()
+{
+    static char s_Tag;
+    return &s_Tag;
+}
+
 CKwTimerQueueBase::CKwTimerQueueBase() : m_bRemainFarLogged(false), m_nDueMs(KW_CLOCK_NOTHING_DUE)
 {
     m_nDueSource = KwPlatformClockAddDueSource(&DueOf, this);
@@ -67,6 +73,20 @@ int CKwTimerQueueBase::CancelTimer(IKwTimerHandler* aEh)
     if (rv == 1)
         return KW_ERROR_NOT_FOUND;
     return KW_ERROR_FAILURE;
+}
+
+int CKwTimerQueueBase::RunAtClose()
+{
+    int nRun = 0;
+    CNode node;
+    while (PopFirstNode(node) == 0) {
+        if (node.m_pArg != KwTimerRunAtCloseArg())
+            continue;
+        node.m_pEh->OnTimeout(GetNow(), node.m_pArg);
+        ++nRun;
+    }
+    PublishDue(NULL);
+    return nRun;
 }
 
 void CKwTimerQueueBase::JudgeWallClock()

@@ -33,6 +33,10 @@ public:
     // next expiry (s_tvMax when the queue is empty). A handler may schedule or cancel timers from OnTimeout.
     int CheckExpire(CKwTimeValue* aRemainTime = NULL);
 
+    // The queue's thread is done with it: empties the queue, running the timers scheduled with KwTimerRunAtCloseArg
+    // (a handler may not schedule on this queue any more) and dropping the rest. Returns how many ran.
+    int RunAtClose();
+
     // The clock timers are judged by.
     static CKwTimeValue GetNow() { return CKwTimeValue::GetMonotonicTime(); }
 

@@ -7,7 +7,8 @@
 // that inside PostEvent, so the object is then deleted on the calling thread before Launch returns).
 //
 // CKwTimerDeleteT deletes its owner later on the calling thread, from a zero-delay timer: at the thread's next
-// timer check, after the current message or event has been handled, never inside the call that launched it.
+// timer check, after the current message or event has been handled, never inside the call that launched it, or
+// when the thread's timer queue closes first.
 //
 // Both are launched at most once.
 #include <atomic>
@@ -86,7 +87,7 @@ public:
             KW_ERROR_TRACE("CKwTimerDeleteT::Launch, no timer queue on this thread. owner=" << (const void*)m_pOwner);
             return KW_ERROR_NULL_POINTER;
         }
-        int rv = pQueue->ScheduleTimer(this, NULL, CKwTimeValue::s_tvZero, 1);
+        int rv = pQueue->ScheduleTimer(this, KwTimerRunAtCloseArg(), CKwTimeValue::s_tvZero, 1);
         if (rv == KW_OK || rv == KW_ERROR_FOUND)
             return KW_OK;
         KW_ERROR_TRACE("CKwTimerDeleteT::Launch, ScheduleTimer() failde! rv=" << rv);

@@ -763,16 +763,35 @@ TEST(CKwReactorThreadTest, OwnReactorThreadTicksTimersAndStopsFromAnotherThread)
     pSchedule->m_pQueue = pThread->GetTimerQueue();
     pSchedule->m_pEh = &counter;
     ASSERT_EQ(KW_OK, pThread->GetEventQueue()->SendEvent(pSchedule));
+    // A deferred deletion far off: the close runs it on the thread rather than drop it.
+    CCounter atClose;
+    struct CScheduleAtClose : public IKwEvent
+    {
+        IKwTimerQueue* m_pQueue;
+        IKwTimerHandler* m_pEh;
+        int OnEventFire() override
+        {
+            return m_pQueue->ScheduleTimer(m_pEh, KwTimerRunAtCloseArg(), CKwTimeValue(3600, 0), 1);
+        }
+    };
+    CScheduleAtClose* pAtClose = new CScheduleAtClose;
+    pAtClose->m_pQueue = pThread->GetTimerQueue();
+    pAtClose->m_pEh = &atClose;
+    ASSERT_EQ(KW_OK, pThread->GetEventQueue()->SendEvent(pAtClose));
     for (int i = 1; i <= 2; ++i) {
         KwPlatformClockAdvance(200);
         ASSERT_TRUE(KwPlatformPumpUntil([&] { return counter.m_nFired.load() >= i; }, 10000));
     }
     EXPECT_EQ(pThread->GetThreadId(), counter.m_Tid);
 
-    // Stop from this thread: the loop ends by the next tick, the reactor is closed (timers dropped, the queue
-    // refuses), and the thread ends.
+    EXPECT_EQ(0, atClose.m_nFired.load());
+
+    // Stop from this thread: the loop ends by the next tick, the reactor is closed (timers dropped but the deferred
+    // deletion, the queue refuses), and the thread ends.
     ASSERT_EQ(KW_OK, pThread->Stop(NULL));
     EXPECT_EQ(KW_OK, pThread->Join(10000));
+    EXPECT_EQ(1, atClose.m_nFired.load());
+    EXPECT_EQ(pThread->GetThreadId(), atClose.m_Tid);
     int firedAtStop = counter.m_nFired.load();
     KwPlatformClockAdvance(1000);
     EXPECT_EQ(firedAtStop, counter.m_nFired.load());

@@ -259,6 +259,37 @@ TEST(CKwTimerDeleteTTest, LastReleaseInsideACallbackDeletesLaterOnTheSameThread)
     EXPECT_EQ(task.m_pThread->GetThreadId(), deletedOn);
 }
 
+// A connection released as its thread stops (a meeting left mid-handshake) is still deleted: the release and the stop
+// run in one batch of events, so the loop ends with no timer check after the release.
+TEST(CKwTimerDeleteTTest, LastReleaseJustBeforeTheThreadEndsDeletesAtItsEnd)
+{
+    CTaskThread task(TRUE);
+    ASSERT_NE(nullptr, task.m_pThread);
+    int destroyed = 0;
+    DWORD deletedOn = 0;
+    int destroyedInEvent = -1;
+    CKwEventThread gate(TRUE, FALSE), held(TRUE, FALSE);
+    IKwEventQueue* pQueue = task.m_pThread->GetEventQueue();
+    ASSERT_EQ(KW_OK, pQueue->PostEvent(new CRun([&] {
+        held.Signal();
+        gate.Wait(NULL);
+    })));
+    held.Wait(NULL);
+    ASSERT_EQ(KW_OK, pQueue->PostEvent(new CRun([&] {
+        auto* p = new CSingleThreadObject(&destroyed, &deletedOn);
+        p->AddReference();
+        p->ReleaseReference();
+        destroyedInEvent = destroyed;
+    })));
+    ASSERT_EQ(KW_OK, task.m_pThread->Stop(NULL));
+    gate.Signal();
+    const DWORD tid = task.m_pThread->GetThreadId();
+    task.StopAndJoin();
+    EXPECT_EQ(0, destroyedInEvent);
+    EXPECT_EQ(1, destroyed);
+    EXPECT_EQ(tid, deletedOn);
+}
+
 TEST(CKwTimerDeleteTTest, ThreadWithoutTimerQueueKeepsTheObject)
 {
     CTaskThread task(FALSE);
