@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "AsInputRecords.h"
 #include "AsLibrary.h"
 #include "KwLog.h"
 #include "KwPlatformMessageBox.h"
@@ -13,7 +14,10 @@ namespace {
 
 // The manager whose hook is installed: the hook procedure has no other way to it.
 CAsMgr* g_pHookOwner = nullptr;
+// Ctrl+Alt+Del pressed while the viewer was in front: the presenter must not keep Ctrl and Alt down.
+bool g_bSecureAttention = false;
 constexpr DWORD kEscapeKey = 0x1B;
+constexpr DWORD kDeleteKey = 0x2E;
 
 } // namespace
 
@@ -129,6 +133,8 @@ void CAsMgr::ChangeWorkMode(int aMode)
     } else if (aMode == AS_MODE_BROWSE) {
         m_bDeferredBrowse = false;
         InitializeWin();
+        m_bBrowseEngine = true;
+        ShowBrowser();
         BeginBrowse();
         InstallHook();
         if (m_pContainerAS != nullptr)
@@ -148,7 +154,12 @@ void CAsMgr::ChangeWorkMode(int aMode)
         } else {
             LeaveASChannel();
             StopBrowse();
+            m_bBrowseEngine = false;
             IVideoEngineBrowse::Release();
+            if (m_pBrowser != nullptr) {
+                m_pBrowser->SetFullScreen(false);
+                m_pBrowser->ShowWindow(SW_HIDE);
+            }
         }
         m_nShareType = AS_SHARE_TYPE_DESKTOP;
     }
@@ -174,6 +185,8 @@ void CAsMgr::Suspend()
             StopShare(0);
         PauseCtrl(1);
     } else if (m_nWorkMode == AS_MODE_BROWSE) {
+        if (m_pBrowser != nullptr && m_pBrowser->m_hWnd != nullptr)
+            m_pBrowser->ShowWindow(SW_HIDE);
         PauseCtrl(1);
         LeaveASChannel();
     }
@@ -191,8 +204,13 @@ void CAsMgr::Resume()
             BeginShare(0);
         PauseCtrl(0);
     } else if (m_nWorkMode == AS_MODE_BROWSE) {
+        if (m_pBrowser != nullptr && m_pBrowser->m_hWnd != nullptr) {
+            m_pBrowser->ShowWindow(SW_SHOW);
+            m_pBrowser->View().SetTimer(CAsBrowserView::kRejoinTimer, 100);
+        } else {
+            JoinASChannel();
+        }
         PauseCtrl(0);
-        JoinASChannel();
     }
     m_bSuspended = false;
 }
@@ -273,9 +291,26 @@ void CAsMgr::StopShare(int aNotify)
         engine->Stop();
 }
 
+void CAsMgr::ShowBrowser()
+{
+    if (m_pBrowser == nullptr || m_pBrowser->m_hWnd == nullptr)
+        return;
+    m_hViewWindow = m_pBrowser->View().m_hWnd;
+    PlaceToolbar(true);
+    HWND frame = m_pBrowser->m_hWnd;
+    ::ShowWindow(frame, SW_SHOWMAXIMIZED);
+    m_pBrowser->SetFullScreen(true);
+    ::SetFocus(frame);
+    if (::IsIconic(frame))
+        ::ShowWindow(frame, SW_RESTORE);
+    ::SetWindowPos(frame, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::SetWindowPos(frame, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+    ::BringWindowToTop(frame);
+}
+
 void CAsMgr::BeginBrowse()
 {
-    IVideoEngineBrowse* engine = IVideoEngineBrowse::Instance();
+    IVideoEngineBrowse* engine = BrowseEngine();
     if (engine == nullptr) {
         KW_WARNING_TRACE("CAsMgr::BeginBrowse videoengine init fail!");
         return;
@@ -285,7 +320,7 @@ void CAsMgr::BeginBrowse()
 
 void CAsMgr::StopBrowse()
 {
-    if (IVideoEngineBrowse* engine = IVideoEngineBrowse::Instance())
+    if (IVideoEngineBrowse* engine = BrowseEngine())
         engine->Stop();
 }
 
@@ -335,6 +370,18 @@ LRESULT CALLBACK CAsMgr::HookProc(int aCode, WPARAM aWParam, LPARAM aLParam)
     if (owner != nullptr && key != nullptr && key->vkCode == kEscapeKey && (key->flags & LLKHF_UP) != 0 &&
         owner->IsControlActive())
         owner->StopControl();
+    if (owner != nullptr && key != nullptr && key->vkCode == kDeleteKey &&
+        (GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0 && (GetAsyncKeyState(VK_MENU) & 0x8000) != 0) {
+        if ((key->flags & LLKHF_UP) == 0) {
+            const CAsBrowser* browser = owner->Browser();
+            if (browser != nullptr && browser->m_hWnd != nullptr && GetForegroundWindow() == browser->m_hWnd)
+                g_bSecureAttention = true;
+        } else if (g_bSecureAttention) {
+            owner->BrowsePipe().Append(AsRecordBytes(AsKeyRecord(AS_MSG_KEYUP, VK_MENU)));
+            owner->BrowsePipe().Append(AsRecordBytes(AsKeyRecord(AS_MSG_KEYUP, VK_CONTROL)));
+            g_bSecureAttention = false;
+        }
+    }
     return CallNextHookEx(hook, aCode, aWParam, aLParam);
 }
 

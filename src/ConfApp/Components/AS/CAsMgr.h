@@ -22,6 +22,8 @@ public:
     void StopShare(int aNotify);
     void BeginBrowse();
     void StopBrowse();
+    // The viewer's frame in front, full screen, with its toolbar.
+    void ShowBrowser();
     void Grant(int aClear);
     // The engine's viewer for the view window, null before viewing.
     void SetViewWindow(HWND aWindow) { m_hViewWindow = aWindow; }

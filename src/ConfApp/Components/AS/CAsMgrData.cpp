@@ -248,14 +248,20 @@ DWORD CAsMgrData::OnQueryOption()
     return value;
 }
 
-void CAsMgrData::OnImageRect(int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom, int32_t, int aIsImage)
+void CAsMgrData::OnImageRect(int32_t aLeft, int32_t aTop, int32_t aRight, int32_t aBottom, int32_t aBitsPerPixel,
+                             int aIsImage)
 {
-    (aIsImage != 0 ? m_ImageRect : m_RemoteRect) = RECT{aLeft, aTop, aRight, aBottom};
+    const RECT rect{aLeft, aTop, aRight, aBottom};
+    (aIsImage != 0 ? m_ImageRect : m_RemoteRect) = rect;
+    if (m_pBrowser != nullptr)
+        m_pBrowser->View().ChangeImageRect(rect, aBitsPerPixel, aIsImage != 0 ? 1 : 0);
 }
 
 void CAsMgrData::OnRepaint(int)
 {
     ++m_nRepaints;
+    if (m_pBrowser != nullptr)
+        m_pBrowser->View().Repaint();
 }
 
 void CAsMgrData::ProcCtrlData(const CQuenSID& aSource, const CAsUnit& aUnit)

@@ -19,7 +19,7 @@ public:
     int SendToShareChannel(DATA_Priority aPriority, DWORD aFlag, DWORD aLength, const char* aData);
     int SendToDefaultChannel(DATA_Priority aPriority, DWORD aFlag, DWORD aLength, const char* aData);
     // 1 when the join (leave) was sent.
-    int JoinASChannel();
+    int JoinASChannel() override;
     int LeaveASChannel();
 
     void OnEnrollConfirm(int aResult, const CQuenSID& aUserID, const CQuenSID& aServerID,

@@ -1,6 +1,9 @@
 #include "CAsMgrWin.h"
 
+#include "AsLibrary.h"
 #include "KwLog.h"
+#include "KwUserSystem.h"
+#include "KwUserWindows.h"
 
 namespace {
 
@@ -17,10 +20,26 @@ void CAsMgrWin::InitializeWin()
 {
     KW_INFO_TRACE("AS.CAsMgrWin::InitializeWin");
     DestroyWin();
+    m_pBrowser = std::make_unique<CAsBrowser>(*this);
+    HWND frame =
+        m_pBrowser->CreateFrame(nullptr, RECT{0, 0, 800, 600}, AsLoadString(14312), CAsBrowser::kFrameStyle, 0);
+    if (frame == nullptr)
+        return;
+    RECT work{};
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    ::SetWindowPos(frame, nullptr, work.left + (work.right - work.left - 800) / 2,
+                   work.top + (work.bottom - work.top - 600) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::ShowWindow(frame, SW_HIDE);
+}
+
+IVideoEngineBrowse* CAsMgrWin::BrowseEngine()
+{
+    return m_bBrowseEngine ? IVideoEngineBrowse::Instance() : nullptr;
 }
 
 void CAsMgrWin::DestroyWin()
 {
+    m_pBrowser.reset();
     m_bNotifyOpen = false;
     m_nNotifyType = 0;
 }
@@ -133,8 +152,12 @@ void CAsMgrWin::BeginCtrl()
     KW_INFO_TRACE("AS.CAsMgrWin::BeginCtrl");
     m_bCtrlPaused = false;
     m_nCtrlState = AS_CTRL_ACTIVE;
-    if (m_nWorkMode == AS_MODE_BROWSE)
-        m_Pipe.Start();
+    if (m_nWorkMode == AS_MODE_BROWSE) {
+        if (m_pBrowser != nullptr)
+            m_pBrowser->View().EnableCtrl(true);
+        else
+            m_Pipe.Start();
+    }
     if (m_bClipboardSync != 0) {
         m_pClipboard.reset();
         m_pClipboard = std::make_unique<CAsClipboardWatcher>(*this);
@@ -149,6 +172,8 @@ void CAsMgrWin::EndCtrl()
         AnswerNotify(false);
     m_bCtrlPaused = false;
     m_nCtrlState = AS_CTRL_NONE;
+    if (m_pBrowser != nullptr)
+        m_pBrowser->View().EnableCtrl(false);
     m_Pipe.Stop();
     m_pReplay->Clear();
     m_pClipboard.reset();

@@ -1,12 +1,13 @@
 #pragma once
-// The manager's layer of windows, notifications and remote control. The component has no windows of its own yet:
-// the notification dialog is its type and open flag, answered through AnswerNotify as its buttons would; the
-// viewer's input pipe and the presenter's replay are here.
+// The manager's layer of windows, notifications and remote control: the viewer's frame, the notification dialog
+// (its type and open flag, answered through AnswerNotify as its buttons would), the viewer's input pipe and the
+// presenter's replay.
 // Threads: the user-interface thread.
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "CAsBrowser.h"
 #include "CAsClipboardWatcher.h"
 #include "CAsDataPipe.h"
 #include "CAsInputReplay.h"
@@ -19,7 +20,7 @@ constexpr int AS_NOTIFY_OFFERED = 3; // the viewer is offered control
 constexpr int AS_NOTIFY_REQUESTING = 5; // the viewer waits for the presenter's answer
 constexpr int AS_NOTIFY_REQUESTED = 6; // the presenter is asked for control
 
-class CAsMgrWin : public CAsMgrBase
+class CAsMgrWin : public CAsMgrBase, public IAsBrowserSite
 {
 public:
     CAsMgrWin();
@@ -53,6 +54,14 @@ public:
     CAsClipboardWatcher* Clipboard() const { return m_pClipboard.get(); }
     // The partner's name as a terminated UTF-16 text held as bytes.
     CKwString GetPartnerName() const;
+    // The viewer's frame, null before the windows are set up.
+    CAsBrowser* Browser() const { return m_pBrowser.get(); }
+
+    IVideoEngineBrowse* BrowseEngine() override;
+    CAsDataPipe& BrowsePipe() override { return m_Pipe; }
+    void RejoinChannel() override { JoinASChannel(); }
+    HWND DockedToolbar() override { return nullptr; }
+    void PlaceToolbar(bool) override {}
 
 protected:
     virtual void InitializeWin();
@@ -62,6 +71,7 @@ protected:
     virtual void RefreshButtons() {}
     virtual void BringSharedAppToFront() {}
     virtual CKwString UserName(DWORD aId) const = 0;
+    virtual int JoinASChannel() = 0;
     // Units of input records, clipboard text and comments, by their receivers.
     virtual void ProcCtrlData(const CQuenSID& aSource, const CAsUnit& aUnit);
     virtual void ProcKeybMouseData(const CQuenSID& aSource, const CAsUnit& aUnit);
@@ -77,4 +87,7 @@ protected:
     CAsDataPipe m_Pipe{*this};
     std::unique_ptr<CAsInputReplay> m_pReplay;
     std::unique_ptr<CAsClipboardWatcher> m_pClipboard;
+    std::unique_ptr<CAsBrowser> m_pBrowser;
+    // The viewer side of the engine is taken while viewing.
+    bool m_bBrowseEngine = false;
 };

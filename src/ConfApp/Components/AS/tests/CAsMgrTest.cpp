@@ -6,7 +6,9 @@
 #include <memory>
 
 #include "AsTestPeers.h"
+#include "KwTestClockHeld.h"
 #include "KwTestLogProbe.h"
+#include "KwTestPump.h"
 
 namespace {
 
@@ -212,9 +214,14 @@ TEST_F(CAsMgrTest, AnOpenOrderInTheSubConferenceWaitsForItsEnd)
     EXPECT_TRUE(viewer->m_Mgr.IsSuspended());
     EXPECT_EQ(2u, viewer->Sent(AS_UNIT_CHANNEL).size());
     EXPECT_EQ(1, viewer->m_Container.m_Shows.back());
+    // Back: the viewer shows again and joins the channel 100 ms later.
+    CKwTestClockHeld clock;
     viewer->m_Mgr.Resume();
     EXPECT_FALSE(viewer->m_Mgr.IsSuspended());
-    EXPECT_EQ(3u, viewer->Sent(AS_UNIT_CHANNEL).size());
+    EXPECT_TRUE(::IsWindowVisible(viewer->m_Mgr.Browser()->m_hWnd));
+    EXPECT_EQ(2u, viewer->Sent(AS_UNIT_CHANNEL).size());
+    KwPlatformClockAdvance(100);
+    KwTestPumpUntil([&] { return viewer->Sent(AS_UNIT_CHANNEL).size() == 3u; }, "the join after a resume");
 }
 
 TEST_F(CAsMgrTest, OwnUnknownAndShortUnitsAreDropped)

@@ -10,8 +10,10 @@
 #include <limits>
 #include <vector>
 
+#include "AsInputRecords.h"
 #include "AsTestPeers.h"
 #include "KwPlatformTestPump.h"
+#include "KwTestSettle.h"
 #include "KwUserInput.h"
 #include "KwUserSystem.h"
 #include "KwUserWindows.h"
@@ -160,6 +162,41 @@ TEST_F(CAsRemoteControlTest, EscapeOnTheViewerEndsControlOnBothSides)
     m_Bus.Pump();
     EXPECT_FALSE(m_Presenter->m_Mgr.IsControlActive());
     EXPECT_EQ(9, LastControl(*m_Presenter)) << "the presenter acknowledged the stop";
+}
+
+TEST_F(CAsRemoteControlTest, CtrlAltDelInFrontOfTheViewerReleasesCtrlAndAltOnThePresenter)
+{
+    m_Presenter->m_Mgr.OfferControl(CQuenSID(kRcViewer));
+    m_Bus.Pump();
+    m_Viewer->m_Mgr.AnswerNotify(true);
+    m_Bus.Pump();
+    ASSERT_TRUE(m_Viewer->m_Mgr.Pipe().IsRunning());
+    ASSERT_NE(nullptr, m_Viewer->m_Mgr.Browser());
+    ::SetForegroundWindow(m_Viewer->m_Mgr.Browser()->m_hWnd);
+    auto press = [] {
+        KwPlatformInjectKey(VK_CONTROL, true);
+        KwPlatformInjectKey(VK_MENU, true);
+        KwPlatformInjectKey(0x2E, true);
+        KwPlatformInjectKey(0x2E, false);
+        KwPlatformInjectKey(VK_MENU, false);
+        KwPlatformInjectKey(VK_CONTROL, false);
+        KwTestSettle();
+    };
+    press();
+    const std::string& pending = m_Viewer->m_Mgr.Pipe().Pending();
+    ASSERT_EQ(2 * AS_RECORD_SIZE, pending.size());
+    EXPECT_EQ(AS_MSG_KEYUP, AsRecordAt(pending, 0).m_Message);
+    EXPECT_EQ(static_cast<uint32_t>(VK_MENU), AsRecordAt(pending, 0).m_First);
+    EXPECT_EQ(AS_MSG_KEYUP, AsRecordAt(pending, 1).m_Message);
+    EXPECT_EQ(static_cast<uint32_t>(VK_CONTROL), AsRecordAt(pending, 1).m_First);
+
+    // Not in front: nothing is added.
+    HWND other = ::CreateWindowExA(0, "STATIC", "other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                   nullptr);
+    ::SetForegroundWindow(other);
+    press();
+    EXPECT_EQ(2 * AS_RECORD_SIZE, pending.size());
+    ::DestroyWindow(other);
 }
 
 TEST_F(CAsRemoteControlTest, BusyAnswersAThirdPartyAndRequestsThatCannotBeServed)
