@@ -205,7 +205,8 @@ def check(layers, commands, root):
 # The platform stand-in's layers, lowest first: each may link only those before it (the atl headers come above).
 PLATFORM_LAYERS = ["kwplatform", "kwgdi", "kwuser", "kwx11", "kwcontrols"]
 # Device libraries beside the layers: each stands on the layers it names only, and no layer stands on one.
-PLATFORM_SIBLINGS = {"kwsound": ["kwplatform"], "kwinet": ["kwplatform"], "kwvoicekit": ["kwplatform", "kwsound"],
+PLATFORM_SIBLINGS = {"kwsound": ["kwplatform"], "kwinet": ["kwplatform"], "kwmsxml": ["kwplatform"],
+                     "kwvoicekit": ["kwplatform", "kwsound"],
                      "kwcamera": ["kwplatform", "kwsound"], "kwdshow": ["kwplatform", "kwsound"]}
 
 
