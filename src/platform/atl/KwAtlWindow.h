@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "KwControls.h"
+#include "KwControlsWindowObjects.h"
 #include "KwPlatformThreads.h"
 #include "KwUserDialogs.h"
 #include "KwUserInput.h"
@@ -665,43 +666,15 @@ inline BOOL DefaultReflectionHandler(HWND aWindow, UINT aMessage, WPARAM aWParam
 
 // --- objects of windows --------------------------------------------------------------------------------------------
 
-// Where the window procedures find their objects: the handle's entry, and the object a thread is creating now.
+// Where the window procedures find their objects: the handle's entry, and the object a thread is creating now. One
+// table for every library in the process (the control library's).
 class CWindowObjects
 {
 public:
-    static void Bind(HWND aWindow, void* aObject)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Table()[aWindow] = aObject;
-    }
-    static void* Find(HWND aWindow)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        auto it = Table().find(aWindow);
-        return it != Table().end() ? it->second : nullptr;
-    }
-    static void Unbind(HWND aWindow)
-    {
-        std::lock_guard<std::mutex> lock(Mutex());
-        Table().erase(aWindow);
-    }
-    static void*& Creating()
-    {
-        thread_local void* creating = nullptr;
-        return creating;
-    }
-
-private:
-    static std::mutex& Mutex()
-    {
-        static std::mutex* mutex = new std::mutex;
-        return *mutex;
-    }
-    static std::map<HWND, void*>& Table()
-    {
-        static auto* table = new std::map<HWND, void*>;
-        return *table;
-    }
+    static void Bind(HWND aWindow, void* aObject) { KwWindowObjectBind(aWindow, aObject); }
+    static void* Find(HWND aWindow) { return KwWindowObjectFind(aWindow); }
+    static void Unbind(HWND aWindow) { KwWindowObjectUnbind(aWindow); }
+    static void*& Creating() { return KwWindowObjectCreating(); }
 };
 
 template <class TBase = CWindow, class TWinTraits = CControlWinTraits>

@@ -88,10 +88,6 @@ TEST(MPMeetCoreHost, TheCoresPlayerManagerLoadsAttachesAndRemovesThePlayer)
         manage.Show(1);
         KwPlatformPumpFor(0);
 
-        // The test holds the library too, to the end of the process: its window table is a singleton never freed,
-        // which the leak checker would count once the library were unmapped.
-        HMODULE held = LoadLibraryA((std::string(bin) + "/libkwmp.so").c_str());
-        EXPECT_NE(held, nullptr);
         manage.RemoveComponentBase(0);
         EXPECT_FALSE(manage.HasComponent());
         EXPECT_EQ(session.m_calls.back().rfind("Detach", 0), 0u) << session.m_calls.back();
