@@ -72,8 +72,20 @@ public:
             DropHeld(handle, nullptr);
         }
         m_Shared.clear();
+        // What the server was pulling from it is asked of another holder.
+        std::vector<std::pair<CKwComAutoPtr<IFMBlock>, DWORD>> pulling;
+        for (const std::pair<DWORD, DWORD>& pull : m_openPulls) {
+            CKwComAutoPtr<IFMBlock> block = Block(pull.first, pull.second, FALSE);
+            if (block.Get()) {
+                pulling.emplace_back(block, pull.first);
+            }
+        }
+        m_openPulls.clear();
         Destory();
         m_pSend->Detach();
+        for (auto& pull : pulling) {
+            PullFromHolder(pull.first.Get(), pull.second, TRUE);
+        }
     }
 
     // Admits the participant as itself into its own meeting's group only: another group or another node
@@ -151,6 +163,7 @@ public:
             }
             AddFile(handle);
             ProcessRetrieves(block.Get(), handle);
+            PullFromHolder(block.Get(), handle, FALSE);
         }
         return KW_OK;
     }
@@ -196,6 +209,28 @@ public:
         AddFile(handle);
         block->AddRetrieve(this, (int)aPdu->GetRqstPri(), 0);
         ProcessRetrieves(block.Get(), handle);
+        PullFromHolder(block.Get(), handle, FALSE);
+        return KW_OK;
+    }
+
+    // The holder could not give the block: it holds it no more, and the next holder is asked (the pulls held for it
+    // fail when there is none).
+    int HandleDataPullRspnFail(CSDDataPullRspnFail* aPdu) override
+    {
+        const DWORD handle = aPdu->GetFileHandle();
+        const DWORD blockID = aPdu->GetBlockID();
+        if (!IsPulling(handle, blockID)) {
+            return CSDUser::HandleDataPullRspnFail(aPdu);
+        }
+        KW_WARNING_TRACE_THIS("CKwConfServerSDUser::HandleDataPullRspnFail, holder refused. fileHandle="
+                              << handle << ",blockID=" << blockID << ",result=" << aPdu->GetResult());
+        m_openPulls.erase(std::make_pair(handle, blockID));
+        CKwComAutoPtr<IFMBlock> block = Block(handle, blockID, FALSE);
+        if (block.Get()) {
+            m_Owned.erase(std::make_pair(handle, blockID));
+            block->SetOwner(this, FALSE);
+            PullFromHolder(block.Get(), handle, TRUE);
+        }
         return KW_OK;
     }
 
@@ -220,6 +255,53 @@ public:
     }
 
 private:
+    // A block that waiting pulls want and the store does not hold whole, but a participant does (it kept the block
+    // and only said so): the server pulls it from that holder, once at a time, and the pieces serve every held pull
+    // as they complete it. Holders that are themselves waiting for it are no holders. Without a holder the pulls
+    // stay held for a push, or fail when aFailWithout says the last holder refused.
+    void PullFromHolder(IFMBlock* aBlock, DWORD aHandle, BOOL aFailWithout)
+    {
+        if (!aBlock || aBlock->IsComplete() || aBlock->GetRetrieves().empty()) {
+            return;
+        }
+        CKwComAutoPtr<IFMBlock> hold(aBlock);
+        const DWORD blockID = aBlock->GetBlockID();
+        for (int tries = 0; tries < 16; ++tries) {
+            CKwConfServerSDUser* holder = dynamic_cast<CKwConfServerSDUser*>(aBlock->GetOwner());
+            if (!holder) {
+                break;
+            }
+            if (holder->IsPulling(aHandle, blockID)) {
+                return;
+            }
+            bool waiting = false;
+            for (const FMRetrieve& item : aBlock->GetRetrieves()) {
+                waiting = waiting || item.m_userNode.Get() == holder;
+            }
+            if (!waiting && holder->GetStatus() == USER_STATUS_AUTHED) {
+                KW_INFO_TRACE_THIS("CKwConfServerSDUser::PullFromHolder, fileHandle="
+                                   << aHandle << ",blockID=" << blockID << ",holder=" << holder->GetNodeID());
+                if (KW_SUCCEEDED(holder->SendDataPullRqst(aHandle, blockID, 0))) {
+                    return;
+                }
+            }
+            holder->m_Owned.erase(std::make_pair(aHandle, blockID));
+            aBlock->SetOwner(holder, FALSE);
+        }
+        if (!aFailWithout) {
+            return;
+        }
+        const FMRetrieveList held = aBlock->GetRetrieves();
+        aBlock->GetRetrieves().clear();
+        for (const FMRetrieve& item : held) {
+            KW_INFO_TRACE_THIS("CKwConfServerSDUser::PullFromHolder, no holder, fileHandle=" << aHandle
+                                                                                             << ",blockID=" << blockID);
+            if (item.m_userNode.Get()) {
+                BlockRespFail(item.m_userNode.Get(), aHandle, blockID, KW_ERROR_NOT_FOUND);
+            }
+        }
+    }
+
     // Pulls held for blocks of aHandle the store does not hold whole (or for *aBlockID only) get a failure and go.
     void DropHeld(DWORD aHandle, const DWORD* aBlockID)
     {

@@ -66,6 +66,8 @@ std::vector<CGot> Received(const CFakeConnection& aConn)
                 got.files = static_cast<CSDFileInfoUpdate*>(inner)->GetFileInfos().size();
             } else if (got.type == SD_PDU_DATA_PULL_RSPN) {
                 got.block = static_cast<CSDDataPullRspn*>(inner)->GetBlockID();
+            } else if (got.type == SD_PDU_DATA_PULL_RQST) {
+                got.block = static_cast<CSDDataPullRqst*>(inner)->GetBlockID();
             } else if (got.type == SD_PDU_DATA_PULL_RSPN_FAIL) {
                 got.block = static_cast<CSDDataPullRspnFail*>(inner)->GetBlockID();
             }
@@ -238,5 +240,83 @@ TEST_F(CKwConfServerShareDataStoreTest, APullBeforeItsPushIsAnsweredWhenTheBlock
     EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN_FAIL, 10), 1u);
     EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN, 1), 0u) << "answered pulls are not answered again";
     data.OnPeerLeft(&ben.peer);
+    data.Clear();
+}
+
+// A sharer that keeps its blocks only says it holds them (the file transfer's pushes): the server pulls such a block
+// from its holder, once however many wait, and the pieces answer every held pull. A holder that refuses or leaves
+// is no holder any more: the next one is asked, and without one the held pulls fail instead of waiting for ever.
+TEST_F(CKwConfServerShareDataStoreTest, ABlockOnlyItsHolderKeepsIsPulledFromItOnceForAllWhoWait)
+{
+    CKwConfServer server;
+    CKwConfServerShareData data(&server);
+    CParticipant ann(&server, 1, kAnn);
+    CParticipant ben(&server, 2, kBen);
+    CParticipant cid(&server, 3, CQuenSID(CQuenSID::SID_TYPE_2, 1, 3, 0, 0));
+    FMFileID id;
+    CoCreateFMFileID(id);
+    tagFileInfo info;
+    info.fileHandle = 7;
+    info.fileID = id;
+    for (CParticipant* p : {&ann, &ben, &cid}) {
+        Say(data, *p, Admission(p->node, "C1"));
+    }
+    Say(data, ann, CSDFileInfoUpdate(kAnn, SDFileInfoList{info}));
+    auto holds = [&](CParticipant& aWho, DWORD aBlock) {
+        CSDDataOwnnNotify notify(aWho.node, 7, TRUE, FALSE);
+        notify.AddBlock(aBlock);
+        Say(data, aWho, notify);
+    };
+    auto clear = [&] {
+        for (CParticipant* p : {&ann, &ben, &cid}) {
+            p->conn.m_Sent.clear();
+        }
+    };
+
+    clear();
+    holds(ann, 1);
+    Say(data, ben, CSDDataPullRqst(kBen, (SDDataPriority)2, 7, 1));
+    Say(data, cid, CSDDataPullRqst(cid.node, (SDDataPriority)2, 7, 1));
+    EXPECT_EQ(Count(Received(ann.conn), SD_PDU_DATA_PULL_RQST, 1), 1u) << "one pull of the holder serves both";
+    const std::string bytes(65600, 'x');
+    const DWORD total = static_cast<DWORD>(bytes.size());
+    for (DWORD pos = 0; pos < total; pos += 4096) {
+        const DWORD len = std::min<DWORD>(4096, total - pos);
+        CKwMessageBlock piece(len, bytes.data() + pos, CKwMessageBlock::DONT_DELETE, len);
+        Say(data, ann, CSDDataPullRspn(kAnn, 7, 1, total, pos, piece));
+    }
+    EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN, 1), 16u);
+    EXPECT_EQ(Count(Received(cid.conn), SD_PDU_DATA_PULL_RSPN, 1), 16u);
+    // Held whole now: a later pull is served from the store without asking the holder.
+    Say(data, ben, CSDDataPullRqst(kBen, (SDDataPriority)2, 7, 1));
+    EXPECT_EQ(Count(Received(ann.conn), SD_PDU_DATA_PULL_RQST, 1), 1u);
+    EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN, 1), 32u);
+
+    // A pull held before the holder says so is pulled then; its refusal leaves no holder, and the pull fails.
+    clear();
+    Say(data, ben, CSDDataPullRqst(kBen, (SDDataPriority)2, 7, 2));
+    EXPECT_EQ(Count(Received(ann.conn), SD_PDU_DATA_PULL_RQST, 2), 0u);
+    holds(ann, 2);
+    EXPECT_EQ(Count(Received(ann.conn), SD_PDU_DATA_PULL_RQST, 2), 1u);
+    Say(data, ann, CSDDataPullRspnFail(SDServerNodeID, 7, 2, 10001));
+    EXPECT_EQ(Count(Received(ben.conn), SD_PDU_DATA_PULL_RSPN_FAIL, 2), 1u);
+    EXPECT_EQ(Count(Received(ann.conn), SD_PDU_DATA_PULL_RQST, 2), 1u) << "a refusing holder is not asked again";
+
+    // Two holders besides the sharer: whichever is asked leaves, and the other is asked.
+    CParticipant dee(&server, 4, CQuenSID(CQuenSID::SID_TYPE_2, 1, 4, 0, 0));
+    Say(data, dee, Admission(dee.node, "C1"));
+    clear();
+    holds(ben, 3);
+    holds(cid, 3);
+    Say(data, dee, CSDDataPullRqst(dee.node, (SDDataPriority)2, 7, 3));
+    const size_t toBen = Count(Received(ben.conn), SD_PDU_DATA_PULL_RQST, 3);
+    ASSERT_EQ(toBen + Count(Received(cid.conn), SD_PDU_DATA_PULL_RQST, 3), 1u);
+    CParticipant& asked = toBen ? ben : cid;
+    CParticipant& other = toBen ? cid : ben;
+    data.OnPeerLeft(&asked.peer);
+    EXPECT_EQ(Count(Received(other.conn), SD_PDU_DATA_PULL_RQST, 3), 1u);
+    EXPECT_EQ(Count(Received(dee.conn), SD_PDU_DATA_PULL_RSPN_FAIL, 3), 0u) << "still a holder to ask";
+    data.OnPeerLeft(&other.peer);
+    EXPECT_EQ(Count(Received(dee.conn), SD_PDU_DATA_PULL_RSPN_FAIL, 3), 1u) << "the last holder left";
     data.Clear();
 }

@@ -2,35 +2,15 @@
 // both others, a private one only its target, and an attendee without the public right cannot send.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "KwTestChild.h"
-#include "KwTestComponentHost.h"
-#include "KwTestTempDir.h"
+#include "KwTestHostMeeting.h"
 
 namespace {
 
-class ChatPeerTest : public ::testing::Test
+class ChatPeerTest : public KwTestHostMeeting
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = KwTestMakeTempDir("kwchat-peer-");
-        ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
-        m_server.SetEnv("HOME", m_folder);
-        std::string said;
-        m_port = KwTestStartConfServer(m_server, {}, &said);
-        ASSERT_FALSE(m_port.empty()) << said;
-    }
-    void TearDown() override
-    {
-        for (CKwTestComponentHost* host : {&m_a, &m_b, &m_c})
-            if (host->m_Process.IsRunning())
-                host->m_Process.Finish();
-        m_server.Finish();
-        KwTestRemoveTree(m_folder);
-    }
     // Joined and attached; its node id.
     std::string Start(CKwTestComponentHost& aHost, int aUser, bool aPresenter, unsigned aPrivilege)
     {
@@ -38,17 +18,11 @@ protected:
         start.m_Library = "libkwchat.so";
         start.m_Session = "0x4";
         start.m_Component = 6;
-        start.m_Port = m_port;
         start.m_User = aUser;
-        start.m_Name = "user" + std::to_string(aUser);
         start.m_Presenter = aPresenter;
         start.m_Privilege = aPrivilege;
-        start.m_Home = m_folder + "/home" + std::to_string(aUser);
-        std::filesystem::create_directories(start.m_Home);
-        EXPECT_TRUE(aHost.Start(start));
-        EXPECT_TRUE(aHost.Until("JOINED"));
-        const std::string node = aHost.m_Lines.back().substr(aHost.m_Lines.back().find('=') + 1);
-        EXPECT_TRUE(aHost.Until("ATTACHED"));
+        const std::string node = Join(aHost, start);
+        EXPECT_FALSE(node.empty());
         // The public tab: the input follows the rights.
         EXPECT_TRUE(aHost.Act("click 206"));
         return node;
@@ -57,13 +31,6 @@ protected:
     {
         return aHost.Act("type #202 " + aText) && aHost.Act("key 13");
     }
-
-    std::string m_folder;
-    std::string m_port;
-    CKwTestProcess m_server;
-    CKwTestComponentHost m_a;
-    CKwTestComponentHost m_b;
-    CKwTestComponentHost m_c;
 };
 
 } // namespace

@@ -1,0 +1,97 @@
+// Three participants in three kwcomphost processes on the loopback conference server: one shares a file of random
+// bytes, the two others accept it, and each saved copy has the sharer's SHA-256.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "KwTestHostMeeting.h"
+
+namespace {
+
+constexpr unsigned kDownloadRight = 0x00800000u;
+// Random bytes do not pack: every block travels whole.
+constexpr size_t kFileBytes = size_t(50) << 20;
+constexpr int kClockSpeed = 8;
+
+class FTPeerTest : public KwTestHostMeeting
+{
+protected:
+    std::string Start(CKwTestComponentHost& aHost, int aUser, bool aPresenter, unsigned aPrivilege)
+    {
+        CKwTestComponentHost::CStart start;
+        start.m_Library = "libkwft.so";
+        start.m_Session = "0x8";
+        start.m_Component = 22;
+        start.m_User = aUser;
+        start.m_Presenter = aPresenter;
+        start.m_Privilege = aPrivilege;
+        // The pumps' 200 ms ticks, sped up: the transfer keeps its pace in the host's time.
+        aHost.m_Process.SetEnv("KW_CLOCK_SPEED", std::to_string(kClockSpeed));
+        return Join(aHost, start);
+    }
+    static uint64_t SizeOf(const std::string& aPath)
+    {
+        std::error_code error;
+        const uint64_t size = std::filesystem::file_size(aPath, error);
+        return error ? 0 : size;
+    }
+    static std::string Sha256(const std::string& aPath)
+    {
+        CKwTestProcess sum;
+        if (!sum.Start({"sha256sum", aPath}, CKwTestProcess::PIPE_OUTPUT))
+            return std::string();
+        const std::string line = sum.ReadLine(60000);
+        sum.Finish();
+        return line.substr(0, line.find(' '));
+    }
+};
+
+} // namespace
+
+TEST_F(FTPeerTest, BothReceiversSaveTheSharersBytes)
+{
+    ASSERT_FALSE(Start(m_a, 1, true, 0).empty());
+    ASSERT_FALSE(Start(m_b, 2, false, kDownloadRight).empty());
+    ASSERT_FALSE(Start(m_c, 3, false, kDownloadRight).empty());
+
+    const std::string shared = m_folder + "/shared.bin";
+    {
+        std::mt19937_64 random(93);
+        std::ofstream out(shared, std::ios::binary);
+        for (size_t i = 0; i < kFileBytes / 8; ++i) {
+            const uint64_t word = random();
+            out.write(reinterpret_cast<const char*>(&word), sizeof(word));
+        }
+    }
+    ASSERT_TRUE(m_a.Act("pick " + shared));
+    ASSERT_TRUE(m_a.Act("click 8307"));
+    ASSERT_TRUE(m_a.Act("log CFTComponent::FTShareFile, send PduShareFileRequest"));
+
+    const std::string toB = Home(2) + "/copy.bin";
+    const std::string toC = Home(3) + "/copy.bin";
+    for (auto [host, path] : {std::pair{&m_b, toB}, std::pair{&m_c, toC}}) {
+        ASSERT_TRUE(host->Act("log CFTComponent::OnShareFile, filehandle = "));
+        ASSERT_TRUE(host->Act("save " + path));
+        ASSERT_TRUE(host->Act("click 8310"));
+        ASSERT_TRUE(host->Act("log CFTComponent::FTAcceptFile, send PduShareFileResponse"));
+    }
+    // Done when both copies are whole; progress is the bytes written so far, either in the temporary files or in
+    // the copies.
+    auto written = [&] {
+        return static_cast<long long>(SizeOf(toB) + SizeOf(toB + ".ft") + SizeOf(toC) + SizeOf(toC + ".ft"));
+    };
+    ASSERT_TRUE(KwTestWaitWhileProgressing([&] { return SizeOf(toB) == kFileBytes && SizeOf(toC) == kFileBytes; },
+                                           written, 60000))
+        << written() << " of " << 2 * kFileBytes << " bytes";
+    const std::string sum = Sha256(shared);
+    ASSERT_EQ(64u, sum.size());
+    EXPECT_EQ(sum, Sha256(toB));
+    EXPECT_EQ(sum, Sha256(toC));
+    for (CKwTestComponentHost* host : {&m_a, &m_b, &m_c})
+        EXPECT_TRUE(host->Quit());
+}
