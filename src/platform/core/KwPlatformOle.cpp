@@ -5,12 +5,16 @@
 #include <new>
 
 #include "KwPlatformComClasses.h"
+#include "KwPlatformConnectionPoints.h"
 #include "internal/KwPlatformOleInternal.h"
 
 extern "C" {
 const IID IID_NULL = {0x00000000, 0x0000, 0x0000, {0, 0, 0, 0, 0, 0, 0, 0}};
 const IID IID_IUnknown = {0x00000000, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
 const IID IID_IDispatch = {0x00020400, 0x0000, 0x0000, {0xC0, 0, 0, 0, 0, 0, 0, 0x46}};
+const IID IID_IConnectionPointContainer = {
+    0xB196B284, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+const IID IID_IConnectionPoint = {0xB196B286, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
 }
 
 namespace {
@@ -90,6 +94,32 @@ HRESULT VariantClear(VARIANT* aVariant)
     }
     VariantInit(aVariant);
     return S_OK;
+}
+
+int StringFromGUID2(REFGUID aGuid, LPOLESTR aText, int aMax)
+{
+    if (aText == NULL || aMax < 39)
+        return 0;
+    static const char digits[] = "0123456789ABCDEF";
+    unsigned char bytes[16];
+    for (int i = 0; i < 4; ++i)
+        bytes[i] = static_cast<unsigned char>(aGuid.Data1 >> (24 - 8 * i));
+    bytes[4] = static_cast<unsigned char>(aGuid.Data2 >> 8);
+    bytes[5] = static_cast<unsigned char>(aGuid.Data2);
+    bytes[6] = static_cast<unsigned char>(aGuid.Data3 >> 8);
+    bytes[7] = static_cast<unsigned char>(aGuid.Data3);
+    std::memcpy(bytes + 8, aGuid.Data4, 8);
+    int at = 0;
+    aText[at++] = u'{';
+    for (int i = 0; i < 16; ++i) {
+        if (i == 4 || i == 6 || i == 8 || i == 10)
+            aText[at++] = u'-';
+        aText[at++] = static_cast<OLECHAR>(digits[bytes[i] >> 4]);
+        aText[at++] = static_cast<OLECHAR>(digits[bytes[i] & 15]);
+    }
+    aText[at++] = u'}';
+    aText[at++] = 0;
+    return at;
 }
 
 HRESULT CoCreateInstance(REFCLSID aClass, IUnknown* aOuter, DWORD aContext, REFIID aIid, void** aObject)

@@ -41,7 +41,10 @@ enum VARENUM
     VT_BSTR = 8,
     VT_DISPATCH = 9,
     VT_BOOL = 11,
-    VT_UNKNOWN = 13
+    VT_VARIANT = 12,
+    VT_UNKNOWN = 13,
+    // Added to a type: the variant points at the caller's value (an argument the callee may write).
+    VT_BYREF = 0x4000
 };
 
 class IUnknown;
@@ -61,6 +64,11 @@ struct VARIANT
         BSTR bstrVal;
         IUnknown* punkVal;
         IDispatch* pdispVal;
+        // VT_BYREF | VT_BOOL, VT_BYREF | VT_DISPATCH, VT_BYREF | VT_VARIANT: owned by the caller.
+        VARIANT_BOOL* pboolVal;
+        IDispatch** ppdispVal;
+        VARIANT* pvarVal;
+        void* byref;
     };
 };
 typedef VARIANT VARIANTARG;
@@ -122,8 +130,12 @@ KW_PLATFORM_EXPORT BSTR SysAllocStringLen(const OLECHAR* aText, UINT aLength);
 KW_PLATFORM_EXPORT void SysFreeString(BSTR aText);
 KW_PLATFORM_EXPORT UINT SysStringLen(BSTR aText);
 KW_PLATFORM_EXPORT void VariantInit(VARIANT* aVariant);
-// Frees what the variant owns (a BSTR, an interface reference) and leaves it VT_EMPTY.
+// Frees what the variant owns (a BSTR, an interface reference; nothing for a VT_BYREF one) and leaves it VT_EMPTY.
 KW_PLATFORM_EXPORT HRESULT VariantClear(VARIANT* aVariant);
+
+// "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" (upper-case digits) and its terminator: 39, the characters written
+// with the terminator; 0 when aMax is below 39 or aText is NULL (nothing written).
+KW_PLATFORM_EXPORT int StringFromGUID2(REFGUID aGuid, LPOLESTR aText, int aMax);
 
 // CLSCTX_INPROC_SERVER only, no outer object (CLASS_E_NOAGGREGATION). REGDB_E_CLASSNOTREG for every class but
 // the script engine's and those registered (KwPlatformComClasses.h). The calling thread need not have started

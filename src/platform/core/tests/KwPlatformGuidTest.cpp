@@ -4,6 +4,7 @@
 #include <string>
 
 #include "KwPlatformGuid.h"
+#include "KwPlatformOle.h"
 
 TEST(KwPlatformGuidTest, NewGuidsAreRandomVersionFour)
 {
@@ -27,4 +28,17 @@ TEST(KwPlatformGuidTest, EqualityComparesAllSixteenBytes)
     EXPECT_TRUE(IsEqualGUID(a, b));
     b.Data4[7] = 12;
     EXPECT_TRUE(a != b);
+}
+
+TEST(KwPlatformGuidTest, StringFromGuidIsRegistryFormUpperCase)
+{
+    const GUID guid = {0x34A715A0, 0x6587, 0x11D0, {0x92, 0x4A, 0x00, 0x20, 0xAF, 0xC7, 0xAC, 0x4D}};
+    OLECHAR text[40];
+    EXPECT_EQ(39, StringFromGUID2(guid, text, 40));
+    EXPECT_EQ(std::u16string(u"{34A715A0-6587-11D0-924A-0020AFC7AC4D}"), std::u16string(text));
+    // Too small a buffer, or none: nothing written.
+    text[0] = u'x';
+    EXPECT_EQ(0, StringFromGUID2(guid, text, 38));
+    EXPECT_EQ(u'x', text[0]);
+    EXPECT_EQ(0, StringFromGUID2(guid, nullptr, 39));
 }

@@ -8,13 +8,14 @@
 //
 // Threads: the manager holds no state; channels and acceptors are made for the network thread.
 #include "http/KwChannelHttpInterface.h"
+#include "KwNetworkExport.h"
 #include "KwPlatformTypes.h"
 #include "KwString.h"
 
 class CKwHttpProxyInfo;
 class CKwHttpUrl;
 
-class CKwChannelManager
+class KW_NETWORK_EXPORT CKwChannelManager
 {
 public:
     static CKwChannelManager* Instance();
