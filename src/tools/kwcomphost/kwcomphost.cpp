@@ -2,9 +2,10 @@
 // component library by file name, binds its three entry points, joins a meeting on a conference server through
 // kwconfsess, opens the meeting's session of the given type for the component and calls it in the client core's
 // order (VTNewInstance, VTGetComponentBase, QueryInterface 20, SetUserInfo, Initialize, Attach, SetMeetingType,
-// SetOnlineWorkMode, SetSessionIndication). Its containers (base, audio/video, document sharing, application
-// sharing, file transfer) answer from the conference's roster and say the component's notices as lines. The
-// component's windows are driven as a person would, from a script on standard input.
+// SetOnlineWorkMode(1), SetSessionIndication, then the document sharing manager's set-up of a component that has
+// that interface). Its containers (base, audio/video, document sharing, application sharing, file transfer) answer
+// from the conference's roster and say the component's notices as lines. The component's windows are driven as a
+// person would, from a script on standard input.
 //
 //   kwcomphost --library FILE --session TYPE --component N --controller HOST:PORT [--conf ID] [--user N]
 //              [--name NAME] [--presenter] [--host] [--privilege BITS] [--roles] [--key WORD] [--size WxH]
@@ -31,12 +32,16 @@
 // chooses ITEM, then a right click injected 4 points into the window; done once a menu took it), "children SEL" (says
 // "CHILDREN <w>x<h> ..." of the window's shown children), "forge set USER CHANNEL FPS" and "forge ptz USER CHANNEL
 // ACTION" (a camera set request or steering unit sent to USER straight into the session, as a peer without the rights
-// might send it), "quit". "answer ID" may name items to type into first: "answer 1 13184=30 13187=1".
+// might send it), "board", "open TYPE", "capture" and "sync FLAG" (the document sharing component asked to share a
+// whiteboard, to open a document of that type, to capture the screen, the presenter's synchronisation set), "docs"
+// ("DOC id=<id> kind=<k> owner=<node> name=<name>" for each of its documents), "quit". "answer ID" may name items
+// to type into first: "answer 1 13184=30 13187=1".
 // Lines: "JOINED node=<id>", "START <ns>" when the component is made, "ATTACHED", "NOTIFY kind=<n>", "RENDER
 // kind=<1|2> start=<100 ns> bytes=<n> sum=<hex> at=<ms>" for every picture and sound block a default renderer
 // presents, "READY user=<id> state=<n> result=<n>", "STATUS user=<id> status=<hex>", "CAMERA kind=<n> owner=<id>
 // channel=<id>", "SYNC value=<n>" for each notice of the synchronised or bound video view, "MUTE side=<n>
-// muted=<n> at=<ns>", "SHOWCONF <n>", "DONE <action> at=<ms>", "TICK <n>" each
+// muted=<n> at=<ns>", "SHOWCONF <n>", "DVCOMMAND <n>" for the document sharing component's notices but its presenter
+// and full-screen questions, "DONE <action> at=<ms>", "TICK <n>" each
 // second, "ENDED <reason>", "LEFT", or "FAILED <what>". Exit 0 after "quit", 1 when joining failed, 2 for a usage or
 // loading error.
 #include <atomic>
@@ -58,6 +63,7 @@
 #include "ComponentContract.h"
 #include "ComponentFeatures.h"
 #include "Conference.h"
+#include "IComponentDV.h"
 #include "IConference.h"
 #include "IVideoEngine.h"
 #include "KwCompHostDevices.h"
@@ -273,6 +279,8 @@ public:
             *static_cast<CQuenSID*>(aData) = presenter;
         } else if (aType == 128 && aData != nullptr) {
             *static_cast<DWORD*>(aData) = 0;
+        } else {
+            Say("DVCOMMAND " + std::to_string(aType));
         }
         return 0;
     }
@@ -431,6 +439,9 @@ public:
         void* as = nullptr;
         if (base->QueryInterface(KW_IID_COMPONENT_AS, &as) == 0)
             m_pAS = static_cast<IComponentAS*>(as);
+        void* dv = nullptr;
+        if (base->QueryInterface(KW_IID_COMPONENT_DV, &dv) == 0 && dv != nullptr)
+            m_pDV = static_cast<IComponentDV*>(dv);
         for (const auto& entry : m_Container.m_Roster)
             TellRole(entry.second.GetUserId().GetBuffer(), 0, entry.second.GetRole());
         if (base->Attach(aSession) != 0) {
@@ -439,8 +450,12 @@ public:
         }
         m_pSession = aSession;
         base->SetMeetingType(0);
-        base->SetOnlineWorkMode(0);
+        base->SetOnlineWorkMode(1);
         base->SetSessionIndication(0, 0);
+        if (m_pDV != nullptr) {
+            m_pDV->SetCaptureWindow(m_hWindow, &m_dwCaptureHide);
+            m_pDV->SetFrameWindow(m_hWindow);
+        }
         Say("ATTACHED");
     }
 
@@ -456,6 +471,7 @@ public:
         m_nInstance = 0;
         m_pAV = nullptr;
         m_pAS = nullptr;
+        m_pDV = nullptr;
         m_pSession = nullptr;
     }
 
@@ -634,6 +650,8 @@ public:
             }
             if (done)
                 Say(line);
+        } else if (verb == "board" || verb == "open" || verb == "capture" || verb == "sync" || verb == "docs") {
+            done = m_pDV != nullptr && Document(verb, in);
         } else if (verb == "forge") {
             std::string kind;
             DWORD user = 0;
@@ -685,6 +703,29 @@ private:
             std::memcpy(&rows[static_cast<size_t>(y) * width], &dib[static_cast<size_t>(height - 1 - y) * stride],
                         stride);
         return KwGdiWritePng(aFile, width, height, rows.data(), stride);
+    }
+
+    // The document sharing component's verbs.
+    bool Document(const std::string& aVerb, std::istringstream& aIn)
+    {
+        DWORD value = 0;
+        aIn >> value;
+        if (aVerb == "board")
+            return m_pDV->ShareWhiteboard() != 0;
+        if (aVerb == "open") {
+            m_pDV->OpenDocument(1, value);
+        } else if (aVerb == "capture") {
+            m_pDV->CaptureScreen();
+        } else if (aVerb == "sync") {
+            m_pDV->SetSyncMode(value, 0);
+        } else {
+            std::vector<CDVDocumentRecord> docs;
+            m_pDV->GetDocumentList(docs);
+            for (const CDVDocumentRecord& doc : docs)
+                Say("DOC id=" + std::to_string(doc.m_dwDocID) + " kind=" + std::to_string(doc.m_dwKind) +
+                    " owner=" + std::to_string(doc.m_dwOwner) + " name=" + doc.m_strName);
+        }
+        return true;
     }
 
     // A camera's set request (a frame rate) or steering unit (an action), straight into the session to aUser.
@@ -744,6 +785,8 @@ private:
     DWORD_PTR m_nInstance = 0;
     IComponentAV* m_pAV = nullptr;
     IComponentAS* m_pAS = nullptr;
+    IComponentDV* m_pDV = nullptr;
+    DWORD m_dwCaptureHide = 1;
     ISessionClient* m_pSession = nullptr;
 };
 

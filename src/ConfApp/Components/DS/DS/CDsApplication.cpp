@@ -1,18 +1,61 @@
 #include "CDsApplication.h"
 
 #include <algorithm>
+#include <cstdio>
 
+#include "CDsComponent.h"
 #include "CDsPptProvider.h"
 #include "CDsPptView.h"
 #include "CDsRemoteView.h"
+#include "CDsSharePanel.h"
+#include "CDsVPrinterAdapter.h"
+#include "CDsWbView.h"
+#include "CDsBlankPageObject.h"
+#include "CDsPage.h"
+#include "ComponentFeatures.h"
 #include "DsCommands.h"
+#include "DsLibrary.h"
 #include "IConference.h"
 #include "KwGdiObjects.h"
 #include "KwLog.h"
+#include "KwUserMessageBox.h"
+#include "KwUserResources.h"
+#include "KwUserWindows.h"
+
+namespace {
+
+constexpr DWORD kWatchedRole = 0xF0000003u;
+constexpr DWORD kWatchedPrivilege = 0x1E000000u;
+constexpr UINT kWhiteboardFormat = 2002;
+constexpr UINT kCaptureFormat = 2001;
+constexpr size_t kMostDocuments = 20;
+constexpr UINT kTooManyText = 3060;
+constexpr UINT kShareCaption = 3051;
+
+std::string LoadFormat(UINT aId)
+{
+    char text[260] = {};
+    if (DsResourceInstance() == nullptr || LoadStringA(DsResourceInstance(), aId, text, 260) <= 0)
+        return std::string();
+    return text;
+}
+
+std::string FormatNumber(const std::string& aFormat, int aNumber)
+{
+    // The format comes from our own resources; only its one integer conversion is expected.
+    char text[260] = {};
+    std::snprintf(text, sizeof(text), aFormat.c_str(), aNumber);
+    return text;
+}
+
+} // namespace
 
 CDsApplication::CDsApplication()
     : m_hDeskBrush(CreateSolidBrush(RGB(128, 128, 128))), m_hPageBrush(CreateSolidBrush(RGB(255, 255, 255))),
-      m_pRemoteView(std::make_unique<CDsRemoteView>(this)), m_pPptProvider(std::make_unique<CDsPptProvider>(this)),
+      m_pComponent(std::make_unique<CDsComponent>(this)), m_pFrame(std::make_unique<CDsMasterFrame>()),
+      m_pWbView(std::make_unique<CDsWbView>(this)), m_pSharePanel(std::make_unique<CDsSharePanel>(this)),
+      m_pTimerWnd(std::make_unique<CDsTimerWnd>()), m_pRemoteView(std::make_unique<CDsRemoteView>(this)),
+      m_pPptProvider(std::make_unique<CDsPptProvider>(this)),
       m_pPptViewOwned(std::make_unique<CDsPptView>(this, m_pPptProvider.get()))
 {
     m_DocMgr.m_pApplication = this;
@@ -21,24 +64,357 @@ CDsApplication::CDsApplication()
 
 CDsApplication::~CDsApplication()
 {
+    Release();
     m_MasterDoc.SetMasterDoc(nullptr);
     m_DocMgr.RemoveAll();
+    m_pVPrinter.reset();
     m_pPptViewOwned.reset();
     m_pPptProvider.reset();
     m_pRemoteView.reset();
+    m_pWbView.reset();
+    m_pSharePanel.reset();
+    m_pTimerWnd.reset();
+    m_pFrame.reset();
+    m_pComponent.reset();
     DeleteObject(m_hDeskBrush);
     DeleteObject(m_hPageBrush);
 }
 
+int CDsApplication::CreateWindows()
+{
+    if (m_pFrame == nullptr || m_pSharePanel == nullptr || m_pTimerWnd == nullptr)
+        return 0;
+    RECT client{};
+    ::GetClientRect(m_hParentWnd, &client);
+    m_pFrame->Create(m_hParentWnd, client, reinterpret_cast<LPCWSTR>(u"MastFrame"),
+                     WS_CHILD | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_HSCROLL | WS_VSCROLL, WS_EX_WINDOWEDGE);
+    if (m_pFrame->m_hWnd != nullptr && m_pWbView != nullptr) {
+        RECT inside{};
+        m_pFrame->GetClientRect(&inside);
+        m_pWbView->Create(m_pFrame->m_hWnd, inside);
+        m_pFrame->SetView(m_pWbView->m_hWnd);
+        m_pWbView->SetFrame(m_pFrame.get());
+        m_pDocView = m_pWbView.get();
+    }
+    m_pSharePanel->Create(m_hParentWnd, client, reinterpret_cast<LPCWSTR>(u"DSBackgrounWnd"),
+                          WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, WS_EX_WINDOWEDGE);
+    m_pSharePanel->SetFrameWindow(m_pFrame->m_hWnd);
+    m_strWhiteboardFormat = LoadFormat(kWhiteboardFormat);
+    m_strCaptureFormat = LoadFormat(kCaptureFormat);
+    m_pTimerWnd->Create(m_hParentWnd, RECT{0, 0, 0, 0}, reinterpret_cast<LPCWSTR>(u""),
+                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0);
+    return 1;
+}
+
+int CDsApplication::Release()
+{
+    KW_INFO_TRACE("CDsApplication::Release() . Child Thread exit succesfully. ");
+    if (m_pVPrinter != nullptr)
+        m_pVPrinter->Stop(0);
+    if (m_pTimerWnd != nullptr && m_pTimerWnd->m_hWnd != nullptr && ::IsWindow(m_pTimerWnd->m_hWnd))
+        m_pTimerWnd->DestroyWindow();
+    if (m_pSharePanel != nullptr && m_pSharePanel->m_hWnd != nullptr && ::IsWindow(m_pSharePanel->m_hWnd))
+        m_pSharePanel->DestroyWindow();
+    if (m_pWbView != nullptr && m_pWbView->m_hWnd != nullptr && ::IsWindow(m_pWbView->m_hWnd))
+        m_pWbView->DestroyWindow();
+    if (m_pFrame != nullptr && m_pFrame->m_hWnd != nullptr && ::IsWindow(m_pFrame->m_hWnd))
+        m_pFrame->DestroyWindow();
+    if (m_pDocView == m_pWbView.get())
+        m_pDocView = nullptr;
+    return 0;
+}
+
+void CDsApplication::Destroy()
+{
+    if (m_bDestroyed != 0)
+        return;
+    m_bDestroyed = 1;
+    if (m_pVPrinter != nullptr) {
+        m_pVPrinter->Stop(0);
+        m_pVPrinter->CancelAllPrintFiles();
+    }
+    KW_INFO_TRACE("CDsApplication::Destroy, Doc Count: " << m_DocMgr.GetCount());
+    for (const auto& doc : m_DocMgr.Documents()) {
+        KW_INFO_TRACE("CDsApplication::Destroy, pDoc: " << static_cast<const void*>(doc.get()));
+        if (doc->m_nBuildState == 1 && m_pVPrinter != nullptr)
+            m_pVPrinter->CancelImport(doc->GetFileName());
+        ForgetDocument(doc.get());
+    }
+    m_MasterDoc.SetMasterDoc(nullptr);
+    m_DocMgr.RemoveAll();
+    delete this;
+}
+
+void CDsApplication::SetContainers(IContainerBase* aContainer, IContainerDV* aContainerDV)
+{
+    m_pContainer = aContainer;
+    m_pContainerDV = aContainerDV;
+    if (aContainerDV == nullptr) {
+        m_DVCommand = nullptr;
+        m_QueryPresenter = nullptr;
+        return;
+    }
+    m_DVCommand = [aContainerDV](int aCode) {
+        DWORD value = 0;
+        aContainerDV->OnDVCommand(aCode, &value);
+        return static_cast<int>(value);
+    };
+    m_QueryPresenter = [aContainerDV] {
+        CQuenSID presenter;
+        aContainerDV->OnDVCommand(126, &presenter);
+        return static_cast<uint32_t>(presenter.GetBuffer());
+    };
+}
+
+void CDsApplication::ShowComponent(int aShow)
+{
+    const int show = aShow != 0 ? SW_SHOW : SW_HIDE;
+    if (m_DocMgr.GetCount() == 0) {
+        ShowPanel(show);
+        return;
+    }
+    if (m_pFrame != nullptr && m_pFrame->m_hWnd != nullptr)
+        ::ShowWindow(m_pFrame->m_hWnd, show);
+    RECT client{};
+    ::GetClientRect(m_hParentWnd, &client);
+    MoveWindows(&client);
+}
+
+void CDsApplication::MoveWindows(const RECT* aRect)
+{
+    if (aRect == nullptr || m_pFrame == nullptr || m_pSharePanel == nullptr)
+        return;
+    const int w = aRect->right - aRect->left;
+    const int h = aRect->bottom - aRect->top;
+    if (m_pFrame->m_hWnd != nullptr)
+        ::MoveWindow(m_pFrame->m_hWnd, aRect->left, aRect->top, w, h, TRUE);
+    if (m_pSharePanel->m_hWnd != nullptr)
+        ::MoveWindow(m_pSharePanel->m_hWnd, aRect->left, aRect->top, w, h, TRUE);
+}
+
+void CDsApplication::ShowPanel(int aShow)
+{
+    if (m_pSharePanel != nullptr)
+        m_pSharePanel->ShowPanel(aShow);
+}
+
+void CDsApplication::NotifyPrivilege()
+{
+    m_PrivilegeMgr.Notify();
+}
+
+void CDsApplication::SetUserInfo(const CQuenRosterInfo& aInfo)
+{
+    m_OwnUser = aInfo;
+    m_nNodeID = aInfo.GetUserId().GetBuffer();
+    m_nRole = aInfo.GetRole();
+    m_nPrivilege = aInfo.GetPri();
+    const CKwString& name = aInfo.GetImUserName();
+    m_wstrUserName.clear();
+    for (size_t i = 0; i + 1 < name.size(); i += 2)
+        m_wstrUserName.push_back(
+            static_cast<char16_t>(static_cast<uint8_t>(name[i]) | (static_cast<uint8_t>(name[i + 1]) << 8)));
+    NotifyPrivilege();
+}
+
+void CDsApplication::SetUserRole(DWORD aNode, DWORD, DWORD aRole)
+{
+    KW_INFO_TRACE("CDsApplication::SetUserRole. nodeid = " << aNode << ", dwRole = " << aRole
+                                                           << ", CurrentNodeid = " << m_OwnUser.GetUserId());
+    if (aNode != 0 && aNode != m_OwnUser.GetUserId().GetBuffer())
+        return;
+    const DWORD old = m_OwnUser.GetRole();
+    if (aRole == old)
+        return;
+    m_OwnUser.SetRole(aRole);
+    m_nRole = aRole;
+    if (((old ^ aRole) & kWatchedRole) != 0)
+        NotifyPrivilege();
+}
+
+void CDsApplication::SetUserPrivilege(DWORD aNode, DWORD, DWORD aPrivilege)
+{
+    const DWORD old = m_OwnUser.GetPri();
+    KW_INFO_TRACE("CDsApplication::SetUserPrivilege. nodeid = " << aNode << ", dwPri = " << aPrivilege
+                                                                << ", CurrentPrivilege = " << old);
+    if (aNode != 0 && aNode != m_OwnUser.GetUserId().GetBuffer())
+        return;
+    if (aPrivilege == old)
+        return;
+    m_OwnUser.SetPriviledge(aPrivilege);
+    m_nPrivilege = aPrivilege;
+    if (((old ^ aPrivilege) & kWatchedPrivilege) != 0)
+        NotifyPrivilege();
+}
+
+void CDsApplication::SyncView(DWORD aType)
+{
+    CDsDocument* doc = m_pWbView != nullptr ? m_pWbView->m_pMasterDoc : nullptr;
+    if (doc == nullptr || aType != 1)
+        return;
+    CDsDocCmd cmd(CMD_DOC_VIEW_SYNC);
+    cmd.m_nDocID = doc->GetDocID();
+    cmd.m_pObject = doc;
+    doc->OnCommand(cmd);
+}
+
+CDsVPrinterAdapter* CDsApplication::CreateVPrinterAdapter()
+{
+    if (m_pVPrinter == nullptr)
+        m_pVPrinter = std::make_unique<CDsVPrinterAdapter>(this);
+    return m_pVPrinter.get();
+}
+
+std::string CDsApplication::WhiteboardName(int aNumber) const
+{
+    return FormatNumber(m_strWhiteboardFormat, aNumber);
+}
+
+std::string CDsApplication::CaptureName(int aNumber) const
+{
+    return FormatNumber(m_strCaptureFormat, aNumber);
+}
+
+int CDsApplication::ShowMessage(UINT aText, UINT aCaption, const char* aArgument)
+{
+    std::string text = LoadFormat(aText);
+    if (aArgument != nullptr) {
+        char formatted[1024] = {};
+        std::snprintf(formatted, sizeof(formatted), text.c_str(), aArgument);
+        text = formatted;
+    }
+    const std::string caption = LoadFormat(aCaption);
+    return MessageBoxA(m_hParentWnd, text.c_str(), caption.c_str(), MB_OK);
+}
+
+int CDsApplication::ShowMessage(UINT aText, UINT aCaption, int aNumber)
+{
+    const std::string text = FormatNumber(LoadFormat(aText), aNumber);
+    const std::string caption = LoadFormat(aCaption);
+    return MessageBoxA(m_hParentWnd, text.c_str(), caption.c_str(), MB_OK);
+}
+
+int CDsApplication::ShareWhiteboard()
+{
+    if (m_DocMgr.GetCount() >= kMostDocuments) {
+        ShowMessage(kTooManyText, kShareCaption, static_cast<int>(kMostDocuments));
+        return 0;
+    }
+    const int number = m_DocMgr.NextWhiteboardNumber();
+    CDsDocument* doc = m_DocMgr.CreateDocument(0, kDsDocWhiteboard, std::string());
+    doc->m_nOwnerNode = m_OwnUser.GetUserId().GetBuffer();
+    doc->SetDocID(m_pRemoteView->AllocFileHandle());
+    KW_INFO_TRACE("CDsApplication::ShareWhiteboard. DocID = " << doc->GetDocID()
+                                                              << ", pDocument = " << static_cast<const void*>(doc));
+    doc->m_nFitMode = 2;
+    doc->m_bWhiteboard = 1;
+    RegisterViews(doc);
+    doc->SetCurrentPage(1);
+    doc->m_bLocal = 1;
+    doc->m_nNumber = number;
+    doc->m_strTitle = WhiteboardName(number);
+    doc->m_nBuildState = 1;
+    CDsDocCmd start(CMD_DOC_NEW_DOC);
+    start.m_nDocID = doc->GetDocID();
+    start.m_pObject = doc;
+    doc->OnCommand(start);
+    CDsPage* page = doc->CreatePage();
+    page->SetPageNo(1);
+    page->PushBlock(new CDsBlankPageObject, true, 0, 1);
+    CDsDocCmd newPage(CMD_DOC_NEW_PAGE);
+    newPage.m_nDocID = doc->GetDocID();
+    newPage.m_pObject = page;
+    doc->OnCommand(newPage);
+    doc->m_nBuildState = 2;
+    CDsDocCmd end(CMD_DOC_END_DOC);
+    end.m_nDocID = doc->GetDocID();
+    end.m_pObject = doc;
+    doc->OnCommand(end);
+    return 1;
+}
+
+int CDsApplication::OpenDocument(DWORD)
+{
+    return 0;
+}
+
+int CDsApplication::StartScreenCapture()
+{
+    return 0;
+}
+
+void CDsApplication::OnCmdMessage(CDsDocCmd& aCmd)
+{
+    HandleCmdMessage(aCmd);
+}
+
+int CDsApplication::HandleCmdMessage(CDsDocCmd& aCmd)
+{
+    switch (aCmd.m_nCode) {
+    case CMD_DOC_NEW_DOC:
+        ShowPanel(0);
+        break;
+    case CMD_DOC_CLOSE:
+        if (aCmd.m_nPageNo == 0)
+            ShowPanel(1);
+        m_DocMgr.CloseDocumentWithouRemove(aCmd.m_nDocID);
+        break;
+    case CMD_DOC_VIEW_SYNC:
+        if (m_pContainerDV != nullptr)
+            m_pContainerDV->OnDVCommand(125, nullptr);
+        break;
+    case CMD_PDU_DOC_NEW: {
+        if (m_pContainer != nullptr)
+            m_pContainer->OnComponentNotify(1, nullptr);
+        DWORD owner = aCmd.m_pObject != nullptr ? static_cast<CDsDocument*>(aCmd.m_pObject)->m_nOwnerNode : 0;
+        if (m_pContainerDV != nullptr)
+            m_pContainerDV->OnDVCommand(121, &owner);
+        ShowPanel(0);
+        break;
+    }
+    case CMD_PDU_DOC_CLOSE:
+        HandleDocClosePdu(aCmd);
+        break;
+    case CMD_PDU_DOC_SWITCH:
+    case CMD_PDU_DOC_PAGE_SWITCHTO:
+        if (m_pContainer != nullptr)
+            m_pContainer->OnComponentNotify(1, nullptr);
+        break;
+    default:
+        break;
+    }
+    return 1;
+}
+
+int CDsApplication::HandleDocClosePdu(CDsDocCmd& aCmd)
+{
+    KW_INFO_TRACE("Application Handle doc close pdu, start");
+    CDsDocument* doc = m_DocMgr.FindDocument(aCmd.m_nDocID);
+    KW_INFO_TRACE("Application Handle doc close pdu, pDocument = " << static_cast<const void*>(doc) << ", DocName = "
+                                                                   << (doc != nullptr ? doc->GetFileName() : ""));
+    if (aCmd.m_nPageNo == 0 || (doc != nullptr && m_DocMgr.GetCount() == 1))
+        ShowPanel(1);
+    if (doc != nullptr && doc->m_nBuildState == 1 && m_pVPrinter != nullptr)
+        m_pVPrinter->CancelImport(doc->GetFileName());
+    RemoveDocument(aCmd.m_nDocID);
+    if (m_pContainer != nullptr)
+        m_pContainer->OnComponentNotify(1, nullptr);
+    KW_INFO_TRACE("Application Handle doc close pdu, end");
+    return 1;
+}
+
 int CDsApplication::Attach(ISessionClient* aClient)
 {
+    if (m_bBlocked != 0)
+        NotifyPrivilege();
+    m_pRemoteView->SetSessionClient(aClient);
     if (aClient == nullptr)
         return -1;
-    m_pRemoteView->SetSessionClient(aClient);
     (void)aClient->OpenWith(m_pRemoteView->GetSink());
     (void)aClient->OpenWithShareSink(m_pRemoteView->GetSink());
     CSessRosterInfo me(CQuenSID(m_nNodeID), 0, CKwString());
-    return aClient->Enroll(0, nullptr, me, 0);
+    (void)aClient->Enroll(0, nullptr, me, 0);
+    return 0;
 }
 
 void CDsApplication::Detach(int aReason)
@@ -74,15 +450,31 @@ void CDsApplication::RegisterViews(CDsDocument* aDocument)
 
 void CDsApplication::DiscardAllDocuments()
 {
+    for (const auto& doc : m_DocMgr.Documents())
+        ForgetDocument(doc.get());
     m_MasterDoc.SetMasterDoc(nullptr);
     m_DocMgr.RemoveAll();
 }
 
 void CDsApplication::RemoveDocument(uint32_t aDocID)
 {
-    if (m_MasterDoc.GetMasterDoc() != nullptr && m_MasterDoc.GetMasterDoc()->GetDocID() == aDocID)
-        m_MasterDoc.SetMasterDoc(nullptr);
+    CDsDocument* doc = m_DocMgr.FindDocument(aDocID);
+    if (doc == nullptr)
+        return;
+    ForgetDocument(doc);
     m_DocMgr.RemoveDocumentComplete(aDocID);
+}
+
+void CDsApplication::ForgetDocument(CDsDocument* aDocument)
+{
+    if (m_MasterDoc.GetMasterDoc() == aDocument)
+        m_MasterDoc.SetMasterDoc(nullptr);
+    // The views must not keep a document that goes.
+    if (m_pWbView != nullptr && m_pWbView->m_pMasterDoc == aDocument)
+        m_pWbView->SetMasterDoc(nullptr);
+    for (CDsViewBase* view : {m_pDocView, m_pPptView})
+        if (view != nullptr && view->m_pMasterDoc == aDocument)
+            view->m_pMasterDoc = nullptr;
 }
 
 bool CDsApplication::IsInSubConference(uint32_t aDocID) const

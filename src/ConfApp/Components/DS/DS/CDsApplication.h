@@ -1,6 +1,8 @@
 #pragma once
-// The component's application object: the local node and role, the IMF engine, the two background brushes, the
-// documents with the one shown, and the link to the session that the remote view keeps.
+// The component's application object, one an instance: its component object, windows (the document frame with the
+// page view, the share panel, the timer window), the own user with role and privileges, the IMF engine, the
+// documents with the one shown, the printer import and the link to the session that the remote view keeps.
+// User-interface thread only.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,13 +12,23 @@
 #include "CDsDocMgr.h"
 #include "CDsImfEngine.h"
 #include "CDsMasterDocHolder.h"
+#include "CDsObserverList.h"
 #include "DsPrivilege.h"
 #include "KwGdiTypes.h"
+#include "QuenRosterInfo.h"
 
+class CDsComponent;
+class CDsMasterFrame;
 class CDsPptProvider;
 class CDsPptView;
 class CDsRemoteView;
+class CDsSharePanel;
+class CDsTimerWnd;
+class CDsVPrinterAdapter;
 class CDsViewBase;
+class CDsWbView;
+class IContainerBase;
+class IContainerDV;
 class CUpdateChannel;
 class IDsWbTool;
 class ISessionClient;
@@ -28,6 +40,62 @@ public:
     ~CDsApplication();
     CDsApplication(const CDsApplication&) = delete;
     CDsApplication& operator=(const CDsApplication&) = delete;
+
+    // The frame (with the page view), the share panel and the timer window in the parent window; 0 without one of
+    // their owners. The two name formats are loaded here.
+    int CreateWindows();
+    // Closes the windows; the objects stay for Destroy. 0.
+    int Release();
+    // Ends every document and deletes this object; a second call does nothing.
+    void Destroy();
+    CDsComponent* GetComponent() const { return m_pComponent.get(); }
+    // The containers of Initialize (null: none; no notices are sent then).
+    void SetContainers(IContainerBase* aContainer, IContainerDV* aContainerDV);
+    IContainerBase* GetContainer() const { return m_pContainer; }
+    IContainerDV* GetContainerDV() const { return m_pContainerDV; }
+    // Non-zero shows: the share panel without documents, else the frame.
+    void ShowComponent(int aShow);
+    void MoveWindows(const RECT* aRect);
+    // aShow non-zero: the share panel covers the parent and the frame hides; 0 the other way round.
+    void ShowPanel(int aShow);
+    void SetUserInfo(const CQuenRosterInfo& aInfo);
+    // aNode 0 is the own user; another user's id changes nothing. Observers hear of changes in 0xF0000003.
+    void SetUserRole(DWORD aNode, DWORD aReserved, DWORD aRole);
+    // As SetUserRole, for the mask 0x1E000000.
+    void SetUserPrivilege(DWORD aNode, DWORD aReserved, DWORD aPrivilege);
+    const CQuenRosterInfo& GetOwnUser() const { return m_OwnUser; }
+    CQuenRosterInfo& OwnUser() { return m_OwnUser; }
+    // Type 1 sends the shown document's view state to those who follow it; other types nothing.
+    void SyncView(DWORD aType);
+    // The ids of documents handed to another conference; a copy is kept.
+    void SetTransferredDocs(const std::vector<uint32_t>& aDocIDs) { m_SubConfDocs = aDocIDs; }
+    int IsDocTransferred(uint32_t aDocID) const { return IsInSubConference(aDocID) ? 1 : 0; }
+    CDsVPrinterAdapter* GetVPrinterAdapter() const { return m_pVPrinter.get(); }
+    CDsVPrinterAdapter* CreateVPrinterAdapter();
+    CDsObserverList& PrivilegeMgr() { return m_PrivilegeMgr; }
+    CDsWbView* GetWbView() const { return m_pWbView.get(); }
+    CDsMasterFrame* GetFrame() const { return m_pFrame.get(); }
+    CDsSharePanel* GetSharePanel() const { return m_pSharePanel.get(); }
+    // The last stop of a document's commands: the frame, then HandleCmdMessage.
+    void OnCmdMessage(CDsDocCmd& aCmd);
+    int HandleCmdMessage(CDsDocCmd& aCmd);
+    // The document sharing actions of the host (Part of the document creation).
+    int ShareWhiteboard();
+    int OpenDocument(DWORD aType);
+    int StartScreenCapture();
+    // A message box with an OK button owned by the parent: resource texts, the text formatted with aArgument when
+    // one is given. The box's result.
+    int ShowMessage(UINT aText, UINT aCaption, const char* aArgument = nullptr);
+    int ShowMessage(UINT aText, UINT aCaption, int aNumber);
+    // A formatted name format (2002 for whiteboards, 2001 for captures) with the number.
+    std::string WhiteboardName(int aNumber) const;
+    std::string CaptureName(int aNumber) const;
+
+    HWND m_hParentWnd = nullptr;
+    HWND m_hMainWnd = nullptr;
+    HWND m_hCaptureHideWnd = nullptr;
+    DWORD m_bCaptureHide = 0;
+    uint32_t m_bBlocked = 0;
 
     // -1 without a client.
     int Attach(ISessionClient* aClient);
@@ -85,6 +153,24 @@ public:
     uint32_t m_nHostID = 0;
 
 private:
+    int HandleDocClosePdu(CDsDocCmd& aCmd);
+    // The shown document and the views' documents no longer name it.
+    void ForgetDocument(CDsDocument* aDocument);
+    void NotifyPrivilege();
+
+    int m_bDestroyed = 0;
+    CQuenRosterInfo m_OwnUser;
+    CDsObserverList m_PrivilegeMgr;
+    IContainerBase* m_pContainer = nullptr;
+    IContainerDV* m_pContainerDV = nullptr;
+    std::string m_strWhiteboardFormat;
+    std::string m_strCaptureFormat;
+    std::unique_ptr<CDsComponent> m_pComponent;
+    std::unique_ptr<CDsMasterFrame> m_pFrame;
+    std::unique_ptr<CDsWbView> m_pWbView;
+    std::unique_ptr<CDsSharePanel> m_pSharePanel;
+    std::unique_ptr<CDsTimerWnd> m_pTimerWnd;
+    std::unique_ptr<CDsVPrinterAdapter> m_pVPrinter;
     std::unique_ptr<CDsRemoteView> m_pRemoteView;
     std::unique_ptr<CDsPptProvider> m_pPptProvider;
     std::unique_ptr<CDsPptView> m_pPptViewOwned;

@@ -1,5 +1,8 @@
 #include "CDsDocMgr.h"
 
+#include <algorithm>
+#include <strings.h>
+
 #include "KwLog.h"
 
 CDsDocument* CDsDocMgr::FindDocument(uint32_t aID) const
@@ -39,4 +42,29 @@ void CDsDocMgr::ClearServerFlags()
     for (const auto& doc : m_Documents) {
         doc->m_nServerFlags = 0;
     }
+}
+
+CDsDocument* CDsDocMgr::FindDocumentByPath(const std::string& aPath) const
+{
+    for (const auto& doc : m_Documents)
+        if (strcasecmp(doc->GetFileName().c_str(), aPath.c_str()) == 0)
+            return doc.get();
+    return nullptr;
+}
+
+CDsDocument* CDsDocMgr::FindDocumentByJobId(uint32_t aJobID) const
+{
+    for (const auto& doc : m_Documents)
+        if (doc->m_nJobID == aJobID)
+            return doc.get();
+    return nullptr;
+}
+
+int CDsDocMgr::NextNumber(uint32_t aType) const
+{
+    int highest = 0;
+    for (const auto& doc : m_Documents)
+        if (doc->GetType() == aType)
+            highest = std::max(highest, doc->m_nNumber);
+    return highest + 1;
 }

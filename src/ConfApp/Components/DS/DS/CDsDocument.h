@@ -61,6 +61,9 @@ public:
     uint32_t m_bWhiteboard = 0;
     uint32_t m_nServerFlags = 0; // bit 0: the server holds it
     uint32_t m_nState = kDsDocOpen;
+    uint32_t m_nBuildState = 0; // 1 while the printer import brings pages, 2 complete
+    uint32_t m_nJobID = 0;
+    int m_nNumber = 0; // of whiteboards and captures, in their names
     uint32_t m_nDocParam = 0;
     uint32_t m_nPageTotal = 0;
     std::string m_strTitle; // local code page
