@@ -61,6 +61,15 @@ public:
     // Frees the paper, the answers, the items and the voters.
     void Clear();
 
+    // Defined and exported by the polling component library (kwpolling), not by this one.
+    // The answers and statistics as a UTF-16LE file of tab-separated cells at aPath (UTF-16LE bytes), replacing
+    // one there: 0, or -1 when the file cannot be created or written whole.
+    int WriteResultToFile(const CKwString& aPath);
+    // Appends ",%5.2f%%,%d": the item's share of the answers in percent and its count (0 without item or answer).
+    void AddCountInfo(CKwString& aLine, DWORD aQuestionPos, BYTE aChoicePos) const;
+    // aText with every double quote doubled, into aOut; 0.
+    int EscapeComma(const CKwString& aText, CKwString& aOut) const;
+
     // 0, or 10001 when the block refused a write.
     int SerializeStaistics(CKwMessageBlock& aBlock) const;
     // Appends the items of a statistics block (the list is not emptied first), with empty voter lists; an
