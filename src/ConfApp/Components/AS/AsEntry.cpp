@@ -7,6 +7,7 @@
 #include "KwAtlComponentModule.h"
 #include "KwControls.h"
 #include "KwLog.h"
+#include "KwMeetCtlResources.h"
 #include "KwPlatformModules.h"
 #include "KwUserResources.h"
 
@@ -27,13 +28,17 @@ __attribute__((constructor)) void AsProcessAttach()
         KwPlatformModuleAttachFailed("kwas");
         return;
     }
-    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX), ICC_COOL_CLASSES | ICC_BAR_CLASSES};
+    // The carried controls take their pictures from the same module.
+    KwMeetCtlSetResourceModule(Module().Resources());
+    INITCOMMONCONTROLSEX controls{sizeof(INITCOMMONCONTROLSEX),
+                                  ICC_COOL_CLASSES | ICC_BAR_CLASSES | ICC_LISTVIEW_CLASSES};
     InitCommonControlsEx(&controls);
 }
 
 __attribute__((destructor)) void AsProcessDetach()
 {
-    Module().Stop();
+    if (Module().Stop())
+        KwMeetCtlSetResourceModule(nullptr);
 }
 
 } // namespace

@@ -130,6 +130,8 @@ void CAsMgr::ChangeWorkMode(int aMode)
         }
         // The application chooser has not come yet: sharing begins with its first choice, the whole desktop.
         BeginShare(1);
+        if (m_pShareBar != nullptr)
+            m_pShareBar->ShowBar(true);
     } else if (aMode == AS_MODE_BROWSE) {
         m_bDeferredBrowse = false;
         InitializeWin();
@@ -151,6 +153,8 @@ void CAsMgr::ChangeWorkMode(int aMode)
             SendUnit(m_DefaultChannelSid, stop, DATA_PRIORITY_LOW);
             StopShare(1);
             IVideoEngineShare::Release();
+            if (m_pShareBar != nullptr)
+                m_pShareBar->ShowBar(false);
         } else {
             LeaveASChannel();
             StopBrowse();
@@ -160,7 +164,11 @@ void CAsMgr::ChangeWorkMode(int aMode)
                 m_pBrowser->SetFullScreen(false);
                 m_pBrowser->ShowWindow(SW_HIDE);
             }
+            if (m_pBrowseBar != nullptr)
+                m_pBrowseBar->ShowWindow(SW_HIDE);
         }
+        if (m_pRet != nullptr)
+            m_pRet->ShowAtHost(nullptr, false);
         m_nShareType = AS_SHARE_TYPE_DESKTOP;
     }
     RefreshButtons();
@@ -181,10 +189,14 @@ void CAsMgr::ChangeSubState(int aState)
 void CAsMgr::Suspend()
 {
     if (m_nWorkMode == AS_MODE_SHARE) {
+        if (m_pShareBar != nullptr)
+            m_pShareBar->ShowBar(false);
         if (!m_bPaused)
             StopShare(0);
         PauseCtrl(1);
     } else if (m_nWorkMode == AS_MODE_BROWSE) {
+        if (m_pBrowseBar != nullptr)
+            m_pBrowseBar->ShowWindow(SW_HIDE);
         if (m_pBrowser != nullptr && m_pBrowser->m_hWnd != nullptr)
             m_pBrowser->ShowWindow(SW_HIDE);
         PauseCtrl(1);
@@ -192,18 +204,26 @@ void CAsMgr::Suspend()
     }
     if (m_pContainerAS != nullptr)
         m_pContainerAS->ShowConference(1);
+    if (m_pRet != nullptr)
+        m_pRet->ShowAtHost(m_pContainerAS != nullptr ? m_pContainerAS->GetMainWindow() : nullptr, true);
     m_bSuspended = true;
 }
 
 void CAsMgr::Resume()
 {
+    if (m_pRet != nullptr)
+        m_pRet->ShowAtHost(nullptr, false);
     if (m_nShareType != AS_SHARE_TYPE_OWN && m_pContainerAS != nullptr)
         m_pContainerAS->ShowConference(0);
     if (m_nWorkMode == AS_MODE_SHARE) {
+        if (m_pShareBar != nullptr)
+            m_pShareBar->ShowBar(true);
         if (!m_bPaused)
             BeginShare(0);
         PauseCtrl(0);
     } else if (m_nWorkMode == AS_MODE_BROWSE) {
+        if (m_pBrowseBar != nullptr)
+            m_pBrowseBar->ShowWindow(SW_SHOW);
         if (m_pBrowser != nullptr && m_pBrowser->m_hWnd != nullptr) {
             m_pBrowser->ShowWindow(SW_SHOW);
             m_pBrowser->View().SetTimer(CAsBrowserView::kRejoinTimer, 100);
@@ -275,6 +295,8 @@ void CAsMgr::PauseShare()
 
 void CAsMgr::StopShare(int aNotify)
 {
+    if (m_pShareBar != nullptr)
+        m_pShareBar->EndComment(1);
     if (m_bCommentRight != 0)
         Grant(1);
     m_bPaused = false;

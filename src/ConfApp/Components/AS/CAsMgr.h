@@ -15,16 +15,16 @@ public:
     void StopAppShare();
     void ChangeWorkMode(int aMode) override;
     void ChangeSubState(int aState);
-    void Suspend();
-    void Resume();
+    void Suspend() override;
+    void Resume() override;
     void BeginShare(int aNotify);
-    void PauseShare();
+    void PauseShare() override;
     void StopShare(int aNotify);
     void BeginBrowse();
     void StopBrowse();
     // The viewer's frame in front, full screen, with its toolbar.
     void ShowBrowser();
-    void Grant(int aClear);
+    void Grant(int aClear) override;
     // The engine's viewer for the view window, null before viewing.
     void SetViewWindow(HWND aWindow) { m_hViewWindow = aWindow; }
     // The low-level keyboard hook: Escape released anywhere ends remote control. It looks at no other key and

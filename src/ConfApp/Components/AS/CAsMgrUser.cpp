@@ -1,5 +1,7 @@
 #include "CAsMgrUser.h"
 
+#include "CAsDlgUsers.h"
+
 #include "KwLog.h"
 
 void CAsMgrUser::OnRosterUpdate(WORD aCount, CUpdateSessRoster* aRoster)
@@ -87,4 +89,24 @@ DWORD CAsMgrUser::GetUserRoleById(DWORD aId) const
     if (m_pContainer == nullptr || m_pContainer->GetUserInfo(aId, info) != 0)
         return 0;
     return info.GetRole();
+}
+
+void CAsMgrUser::ChooseControlledUser(HWND aOwner)
+{
+    std::vector<CAsUserRow> rows;
+    for (const auto& entry : m_Users) {
+        const CKwString bytes = GetUserNameById(entry.first);
+        std::u16string name;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                        (static_cast<unsigned char>(bytes[i + 1]) << 8));
+            if (unit == 0)
+                break;
+            name.push_back(unit);
+        }
+        rows.push_back(CAsUserRow{&entry.second.m_Sid, name});
+    }
+    CAsDlgUsers dialog(std::move(rows));
+    if (dialog.DoModal(aOwner) == IDOK)
+        OfferControl(dialog.GetChosen());
 }

@@ -27,6 +27,7 @@ public:
     // From the container's roster record; an empty name, or role 0, when it has none.
     CKwString GetUserNameById(DWORD aId) const;
     DWORD GetUserRoleById(DWORD aId) const;
+    void ChooseControlledUser(HWND aOwner) override;
 
 protected:
     CKwString UserName(DWORD aId) const override { return GetUserNameById(aId); }

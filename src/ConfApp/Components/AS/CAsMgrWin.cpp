@@ -20,6 +20,23 @@ void CAsMgrWin::InitializeWin()
 {
     KW_INFO_TRACE("AS.CAsMgrWin::InitializeWin");
     DestroyWin();
+    m_pShareBar = std::make_unique<CAsDlgShareBar>(*this);
+    if (m_pShareBar->Create(nullptr) != nullptr) {
+        ::SetWindowPos(m_pShareBar->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+        m_pShareBar->ShowBar(false);
+    } else {
+        m_pShareBar.reset();
+    }
+    m_pBrowseBar = std::make_unique<CAsDlgBrowseBar>(*this);
+    if (m_pBrowseBar->Create(nullptr) != nullptr)
+        ::SetWindowPos(m_pBrowseBar->m_hWnd, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    else
+        m_pBrowseBar.reset();
+    m_pRet = std::make_unique<CAsDlgRet>(*this);
+    if (m_pRet->Create(nullptr) != nullptr)
+        ::SetWindowPos(m_pRet->m_hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_HIDEWINDOW);
+    else
+        m_pRet.reset();
     m_pBrowser = std::make_unique<CAsBrowser>(*this);
     HWND frame =
         m_pBrowser->CreateFrame(nullptr, RECT{0, 0, 800, 600}, AsLoadString(14312), CAsBrowser::kFrameStyle, 0);
@@ -37,23 +54,121 @@ IVideoEngineBrowse* CAsMgrWin::BrowseEngine()
     return m_bBrowseEngine ? IVideoEngineBrowse::Instance() : nullptr;
 }
 
+HWND CAsMgrWin::DockedToolbar()
+{
+    return m_pBrowseBar != nullptr && m_pBrowseBar->IsDocked() ? m_pBrowseBar->m_hWnd : nullptr;
+}
+
+void CAsMgrWin::PlaceToolbar(bool aDock)
+{
+    if (m_pBrowseBar == nullptr)
+        return;
+    if (aDock)
+        m_pBrowseBar->Dock();
+    else
+        m_pBrowseBar->Float();
+}
+
+void CAsMgrWin::ToggleAudio()
+{
+    if (m_pContainerAS != nullptr && m_pContainerAS->CanSpeak() != 0)
+        m_pContainerAS->ToggleLocalAudio(m_pContainerAS->IsLocalAudioOn() != 0 ? 0 : 1);
+}
+
+void CAsMgrWin::RefreshButtons()
+{
+    const bool audioOn = m_pContainerAS != nullptr && m_pContainerAS->IsLocalAudioOn() != 0;
+    const bool audioUsable = m_pContainerAS != nullptr && m_pContainerAS->CanSpeak() != 0;
+    // The audio button shows its current state: on 14072 (from 14070), off 14075 (from 14073).
+    const UINT current = audioOn ? 14072 : 14075;
+    auto setAudio = [&](CAsButtonRow& aRow, size_t aIndex) {
+        if (aRow.Size() <= aIndex)
+            return;
+        aRow.At(aIndex).SetBitmaps(current - 2, current - 1, current, current - 1);
+        aRow.Enable(aIndex, audioUsable);
+        ::InvalidateRect(aRow.Window(aIndex), nullptr, TRUE);
+    };
+    if (m_pShareBar != nullptr) {
+        CAsButtonRow& bar = m_pShareBar->Buttons();
+        if (m_pShareBar->IsCommenting()) {
+            for (size_t b :
+                 {CAsDlgShareBar::kShare, CAsDlgShareBar::kShareOff, CAsDlgShareBar::kSharePause,
+                  CAsDlgShareBar::kControl, CAsDlgShareBar::kControlOff, CAsDlgShareBar::kAudio, CAsDlgShareBar::kExit})
+                bar.Enable(b, false);
+            bar.Enable(CAsDlgShareBar::kCommentForOther, true);
+            return;
+        }
+        for (size_t b : {CAsDlgShareBar::kShare, CAsDlgShareBar::kShareOff, CAsDlgShareBar::kSharePause,
+                         CAsDlgShareBar::kControl, CAsDlgShareBar::kControlOff})
+            bar.Enable(b, true);
+        bar.Enable(CAsDlgShareBar::kCommentForOther, false);
+        setAudio(bar, CAsDlgShareBar::kAudio);
+        bar.Enable(CAsDlgShareBar::kExit, true);
+    }
+    if (m_pBrowseBar != nullptr)
+        setAudio(m_pBrowseBar->Buttons(), CAsDlgBrowseBar::kAudio);
+    const bool active = m_nCtrlState == AS_CTRL_ACTIVE;
+    if (m_pBrowseBar != nullptr) {
+        CAsButtonRow& bar = m_pBrowseBar->Buttons();
+        bar.Enable(CAsDlgBrowseBar::kRequest,
+                   !active && !m_bNotifyOpen && (m_OwnInfo.GetRole() & AS_ROLE_AUDIENCE) == 0);
+        bar.Enable(CAsDlgBrowseBar::kEndControl, active);
+        bar.Enable(CAsDlgBrowseBar::kRestoreApp, active);
+    }
+    if (m_pShareBar != nullptr) {
+        CAsButtonRow& bar = m_pShareBar->Buttons();
+        bar.Enable(CAsDlgShareBar::kControl, !active && m_nShareType != AS_SHARE_TYPE_OWN);
+        bar.Enable(CAsDlgShareBar::kControlOff, active);
+        if (bar.Size() > CAsDlgShareBar::kSharePause) {
+            bar.At(CAsDlgShareBar::kSharePause).SetState(m_bPaused ? TRUE : FALSE);
+            ::InvalidateRect(bar.Window(CAsDlgShareBar::kSharePause), nullptr, TRUE);
+        }
+    }
+}
+
 void CAsMgrWin::DestroyWin()
 {
     m_pBrowser.reset();
+    m_pShareBar.reset();
+    m_pBrowseBar.reset();
+    m_pRet.reset();
+    m_pNotify.reset();
+    m_pClosedNotify.reset();
     m_bNotifyOpen = false;
     m_nNotifyType = 0;
 }
 
 void CAsMgrWin::NotifyShow(int aType)
 {
+    KW_INFO_TRACE("AS.CAsMgrWin::NotifyShow nType:" << aType);
+    m_pNotify.reset();
+    m_pClosedNotify.reset();
     m_nNotifyType = aType;
     m_bNotifyOpen = true;
+    HWND owner = nullptr;
+    if (m_nWorkMode == AS_MODE_BROWSE && m_pBrowseBar != nullptr)
+        owner = m_pBrowseBar->m_hWnd;
+    else if (m_nWorkMode != AS_MODE_BROWSE && m_pShareBar != nullptr)
+        owner = m_pShareBar->m_hWnd;
+    if (owner != nullptr) {
+        m_pNotify = std::make_unique<CAsDlgNotify>(*this, aType);
+        if (m_pNotify->Create(owner) == nullptr)
+            m_pNotify.reset();
+    }
+    RefreshButtons();
 }
 
 void CAsMgrWin::NotifyClose()
 {
+    KW_INFO_TRACE("AS.CAsMgrWin::NotifyClose");
     m_bNotifyOpen = false;
     m_nNotifyType = 0;
+    if (m_pNotify != nullptr) {
+        if (m_pNotify->m_hWnd != nullptr)
+            m_pNotify->DestroyWindow();
+        m_pClosedNotify = std::move(m_pNotify);
+    }
+    RefreshButtons();
 }
 
 void CAsMgrWin::AnswerNotify(bool aOk)

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CAsBars.h"
 #include "CAsBrowser.h"
 #include "CAsClipboardWatcher.h"
 #include "CAsDataPipe.h"
@@ -54,21 +55,38 @@ public:
     CAsClipboardWatcher* Clipboard() const { return m_pClipboard.get(); }
     // The partner's name as a terminated UTF-16 text held as bytes.
     CKwString GetPartnerName() const;
-    // The viewer's frame, null before the windows are set up.
+    // The windows, null before they are set up (or when one could not be made).
     CAsBrowser* Browser() const { return m_pBrowser.get(); }
+    CAsDlgShareBar* ShareBar() const { return m_pShareBar.get(); }
+    CAsDlgBrowseBar* BrowseBar() const { return m_pBrowseBar.get(); }
+    CAsDlgRet* RestoreWindow() const { return m_pRet.get(); }
+    CAsDlgNotify* NotifyDialog() const { return m_pNotify.get(); }
 
     IVideoEngineBrowse* BrowseEngine() override;
     CAsDataPipe& BrowsePipe() override { return m_Pipe; }
     void RejoinChannel() override { JoinASChannel(); }
-    HWND DockedToolbar() override { return nullptr; }
-    void PlaceToolbar(bool) override {}
+    HWND DockedToolbar() override;
+    void PlaceToolbar(bool aDock) override;
+
+    // What the bars' buttons ask of the manager.
+    virtual void PauseShare() = 0;
+    virtual void Suspend() = 0;
+    virtual void Resume() = 0;
+    virtual void Grant(int aClear) = 0;
+    // The application chooser, reopened from the share bar (true) or as the first choice.
+    virtual void ShowChooser(bool) {}
+    // The user selection dialog over aOwner; on OK, control is offered to the chosen user.
+    virtual void ChooseControlledUser(HWND aOwner) = 0;
+    // The local user's audio, through the conference.
+    void ToggleAudio();
+    // Which buttons of both bars are enabled, and their audio pictures.
+    virtual void RefreshButtons();
 
 protected:
     virtual void InitializeWin();
     virtual void DestroyWin();
     virtual void NotifyShow(int aType);
     virtual void NotifyClose();
-    virtual void RefreshButtons() {}
     virtual void BringSharedAppToFront() {}
     virtual CKwString UserName(DWORD aId) const = 0;
     virtual int JoinASChannel() = 0;
@@ -88,6 +106,12 @@ protected:
     std::unique_ptr<CAsInputReplay> m_pReplay;
     std::unique_ptr<CAsClipboardWatcher> m_pClipboard;
     std::unique_ptr<CAsBrowser> m_pBrowser;
+    std::unique_ptr<CAsDlgShareBar> m_pShareBar;
+    std::unique_ptr<CAsDlgBrowseBar> m_pBrowseBar;
+    std::unique_ptr<CAsDlgRet> m_pRet;
+    std::unique_ptr<CAsDlgNotify> m_pNotify;
+    // A popup closed from its own button: freed once its handler has returned.
+    std::unique_ptr<CAsDlgNotify> m_pClosedNotify;
     // The viewer side of the engine is taken while viewing.
     bool m_bBrowseEngine = false;
 };

@@ -25,7 +25,13 @@ public:
             return -1;
         aInfo.SetUserId(CQuenSID(aId));
         aInfo.SetRole(it->second);
-        aInfo.SetImUserName("user" + std::to_string(aId));
+        // Names are UTF-16 held as bytes.
+        std::string name;
+        for (char c : "user" + std::to_string(aId & 0xFFFF)) {
+            name.push_back(c);
+            name.push_back('\0');
+        }
+        aInfo.SetImUserName(name);
         return 0;
     }
     int GetUserName(DWORD, CKwString&) override { return 1; }
@@ -43,10 +49,15 @@ public:
         return 0;
     }
     DWORD GetPlayerState() override { return 0; }
-    int ToggleLocalAudio(DWORD) override { return 0; }
-    DWORD IsLocalAudioOn() override { return 0; }
-    int CanSpeak() override { return 1; }
-    HWND GetMainWindow() override { return nullptr; }
+    int ToggleLocalAudio(DWORD aOn) override
+    {
+        m_Toggles.push_back(aOn);
+        m_bAudioOn = aOn != 0;
+        return 0;
+    }
+    DWORD IsLocalAudioOn() override { return m_bAudioOn ? 1 : 0; }
+    int CanSpeak() override { return m_bCanSpeak ? 1 : 0; }
+    HWND GetMainWindow() override { return m_hMain; }
     int GetConferenceName(CKwString& aName) override
     {
         aName = m_Name;
@@ -57,6 +68,10 @@ public:
     std::map<DWORD, DWORD> m_Roles; // by SID id, shared by every peer of a test
     std::vector<int> m_Shows;
     CKwString m_Name;
+    HWND m_hMain = nullptr;
+    bool m_bAudioOn = false;
+    bool m_bCanSpeak = true;
+    std::vector<DWORD> m_Toggles;
 };
 
 // One participant: its session member, its container and its manager, attached and enrolled.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AsInputRecords.h"
+#include "AsTestWindows.h"
 #include "CAsBrowser.h"
 #include "CAsDataPipe.h"
 #include "CAsMgrBase.h"
@@ -108,24 +109,6 @@ RECT ClientRectOf(HWND aWindow)
     RECT rect{};
     ::GetClientRect(aWindow, &rect);
     return rect;
-}
-
-// A child's rectangle in its parent's client points.
-RECT PlaceOf(HWND aWindow)
-{
-    RECT rect{};
-    ::GetWindowRect(aWindow, &rect);
-    ::MapWindowPoints(nullptr, ::GetParent(aWindow), reinterpret_cast<POINT*>(&rect), 2);
-    return rect;
-}
-
-::testing::AssertionResult SameRect(const RECT& aGot, const RECT& aWant)
-{
-    if (aGot.left == aWant.left && aGot.top == aWant.top && aGot.right == aWant.right && aGot.bottom == aWant.bottom)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << aGot.left << "," << aGot.top << ")-(" << aGot.right << ","
-                                         << aGot.bottom << ") instead of (" << aWant.left << "," << aWant.top << ")-("
-                                         << aWant.right << "," << aWant.bottom << ")";
 }
 
 class CAsBrowserTest : public ::testing::Test
@@ -252,13 +235,13 @@ TEST_F(CAsBrowserTest, SmallPicturesAreCentredAndLargeOnesShrunkWithTheirAspect)
     Announce(100, 60);
     CAsFit fit;
     ASSERT_TRUE(AsFitPicture(100, 60, client.right, client.bottom, fit));
-    EXPECT_TRUE(SameRect(PlaceOf(Canvas()), RECT{fit.m_X, fit.m_Y, fit.m_X + 100, fit.m_Y + 60}));
+    EXPECT_TRUE(AsTestSameRect(AsTestPlaceIn(Canvas()), RECT{fit.m_X, fit.m_Y, fit.m_X + 100, fit.m_Y + 60}));
     EXPECT_TRUE(KwTestWindowMatchesGolden(m_Browser->m_hWnd, "as-viewer-small"));
 
     Announce(1280, 400);
     ASSERT_TRUE(AsFitPicture(1280, 400, client.right, client.bottom, fit));
     EXPECT_EQ(0, fit.m_X) << "the smaller margin is 0";
-    EXPECT_TRUE(SameRect(PlaceOf(Canvas()), RECT{0, fit.m_Y, fit.m_Width, fit.m_Y + fit.m_Height}));
+    EXPECT_TRUE(AsTestSameRect(AsTestPlaceIn(Canvas()), RECT{0, fit.m_Y, fit.m_Width, fit.m_Y + fit.m_Height}));
     EXPECT_NEAR(1280.0 / 400, static_cast<double>(fit.m_Width) / fit.m_Height, 0.05);
     EXPECT_TRUE(KwTestWindowMatchesGolden(m_Browser->m_hWnd, "as-viewer-large"));
 
@@ -309,7 +292,7 @@ TEST_F(CAsBrowserTest, PaintsThatCannotDrawSayWhyAndKeepThePicture)
 TEST_F(CAsBrowserTest, AZeroClientAreaAndTheRemoteRectangleLeaveTheLayout)
 {
     Announce(100, 60);
-    const RECT before = PlaceOf(Canvas());
+    const RECT before = AsTestPlaceIn(Canvas());
     {
         CKwTestLogProbe probe;
         m_Browser->View().ChangeImageRect(RECT{0, 0, 1600, 900}, 32, 0);
@@ -317,7 +300,7 @@ TEST_F(CAsBrowserTest, AZeroClientAreaAndTheRemoteRectangleLeaveTheLayout)
         EXPECT_EQ(2u, probe.CountContaining("CAsBrowserView::Remote Rect: 0,0,1600,900"))
             << "the view's and the canvas's";
     }
-    EXPECT_TRUE(SameRect(PlaceOf(Canvas()), before));
+    EXPECT_TRUE(AsTestSameRect(AsTestPlaceIn(Canvas()), before));
     EXPECT_EQ(::GetUpdateRect(Canvas(), nullptr, FALSE), FALSE) << "a remote rectangle repaints nothing";
     const SIZE window = m_Browser->View().Canvas().AnnotationWindowExtent();
     const SIZE viewport = m_Browser->View().Canvas().AnnotationViewportExtent();
@@ -331,7 +314,7 @@ TEST_F(CAsBrowserTest, AZeroClientAreaAndTheRemoteRectangleLeaveTheLayout)
     ::GetWindowRect(m_Browser->m_hWnd, &frame);
     ::MoveWindow(View(), 0, 0, 0, 0, TRUE);
     m_Browser->View().ChangeImageRect(RECT{0, 0, 50, 30}, 32, 1);
-    EXPECT_TRUE(SameRect(PlaceOf(Canvas()), before));
+    EXPECT_TRUE(AsTestSameRect(AsTestPlaceIn(Canvas()), before));
 }
 
 TEST_F(CAsBrowserTest, TheViewersInputBecomesRecordsOnlyWhileControlIsOn)
@@ -483,7 +466,7 @@ TEST_F(CAsBrowserTest, FullScreenFloatsTheToolbarAndBackDocksIt)
     ::GetWindowRect(::GetDesktopWindow(), &screen);
     RECT full{};
     ::GetWindowRect(m_Browser->m_hWnd, &full);
-    EXPECT_TRUE(SameRect(full, screen));
+    EXPECT_TRUE(AsTestSameRect(full, screen));
     EXPECT_EQ(static_cast<LONG>(WS_POPUP | WS_VISIBLE),
               ::GetWindowLongW(m_Browser->m_hWnd, GWL_STYLE) & ~WS_CLIPCHILDREN & ~WS_CLIPSIBLINGS);
     EXPECT_EQ(0, ::GetWindowLongW(m_Browser->m_hWnd, GWL_EXSTYLE) & WS_EX_TOPMOST) << "topmost only for a moment";
@@ -491,13 +474,13 @@ TEST_F(CAsBrowserTest, FullScreenFloatsTheToolbarAndBackDocksIt)
     EXPECT_FALSE(m_Site.m_Placements[0]) << "the toolbar floats";
     CAsFit fit;
     ASSERT_TRUE(AsFitPicture(100, 60, ClientRectOf(View()).right, ClientRectOf(View()).bottom, fit));
-    EXPECT_TRUE(SameRect(PlaceOf(Canvas()), RECT{fit.m_X, fit.m_Y, fit.m_X + 100, fit.m_Y + 60}));
+    EXPECT_TRUE(AsTestSameRect(AsTestPlaceIn(Canvas()), RECT{fit.m_X, fit.m_Y, fit.m_X + 100, fit.m_Y + 60}));
 
     m_Browser->SetFullScreen(false);
     Settle();
     RECT back{};
     ::GetWindowRect(m_Browser->m_hWnd, &back);
-    EXPECT_TRUE(SameRect(back, windowed));
+    EXPECT_TRUE(AsTestSameRect(back, windowed));
     EXPECT_EQ(style | static_cast<LONG>(WS_VISIBLE), ::GetWindowLongW(m_Browser->m_hWnd, GWL_STYLE));
     ASSERT_EQ(2u, m_Site.m_Placements.size());
     EXPECT_TRUE(m_Site.m_Placements[1]) << "the toolbar docks again";
@@ -512,11 +495,11 @@ TEST_F(CAsBrowserTest, ADockedToolbarTakesTheTopAndAFloatingOneNothing)
     const RECT client = ClientRectOf(m_Browser->m_hWnd);
     m_Site.m_bDocked = true;
     ::SendMessageW(m_Browser->m_hWnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
-    EXPECT_TRUE(SameRect(PlaceOf(bar), RECT{0, 0, client.right, 32}));
-    EXPECT_TRUE(SameRect(PlaceOf(View()), RECT{0, 32, client.right, client.bottom}));
+    EXPECT_TRUE(AsTestSameRect(AsTestPlaceIn(bar), RECT{0, 0, client.right, 32}));
+    EXPECT_TRUE(AsTestSameRect(AsTestPlaceIn(View()), RECT{0, 32, client.right, client.bottom}));
     m_Site.m_bDocked = false;
     ::SendMessageW(m_Browser->m_hWnd, WM_DISPLAYCHANGE, 32, 0);
-    EXPECT_TRUE(SameRect(PlaceOf(View()), RECT{0, 0, client.right, client.bottom}));
+    EXPECT_TRUE(AsTestSameRect(AsTestPlaceIn(View()), RECT{0, 0, client.right, client.bottom}));
     ::DestroyWindow(bar);
 }
 

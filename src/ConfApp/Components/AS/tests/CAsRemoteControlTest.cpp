@@ -297,6 +297,9 @@ protected:
         yes.m_Flag = 1;
         Send(kRcViewer, yes);
         ASSERT_TRUE(m_Mgr->IsControlActive());
+        // The offer's popup took the activation; the shared window is in front again.
+        SetForegroundWindow(m_Window);
+        SetFocus(m_Window);
         Seen().clear();
     }
     void TearDown() override
