@@ -20,6 +20,35 @@
 
 namespace {
 
+// The tool bar in table order: control, tooltip and the four pictures from the first (normal, pressed, hot,
+// disabled).
+struct CQAButtonRow
+{
+    int m_id;
+    UINT m_tip;
+    UINT m_firstBitmap;
+};
+constexpr CQAButtonRow kButtons[8] = {
+    {IDC_QA_BTN_NEW, IDS_QA_NEW_QUESTION, 10018}, {IDC_QA_BTN_ANSWER, IDS_QA_ANSWER, 10022},
+    {IDC_QA_BTN_EDIT, IDS_QA_EDIT, 10026},        {IDC_QA_BTN_LOCK, IDS_QA_LOCK, 10030},
+    {IDC_QA_BTN_DELETE, IDS_QA_DELETE, 10034},    {IDC_QA_BTN_SAVE, IDS_QA_SAVE, 10038},
+    {IDC_QA_BTN_DETAIL, IDS_QA_DETAIL, 10042},    {IDC_QA_BTN_PUBLISH, IDS_QA_PUBLISH, 10046},
+};
+constexpr UINT kLockedBitmaps = 10050;
+
+HBITMAP LoadQABitmap(UINT aId)
+{
+    return ::LoadBitmapW(QAResourceInstance(), MAKEINTRESOURCEW(aId));
+}
+
+void SetFourBitmaps(CQAToolButton& aButton, UINT aFirst)
+{
+    aButton.SetBitmapNormal(LoadQABitmap(aFirst));
+    aButton.SetBitmapPressed(LoadQABitmap(aFirst + 1));
+    aButton.SetBitmapHot(LoadQABitmap(aFirst + 2));
+    aButton.SetBitmapDisabled(LoadQABitmap(aFirst + 3));
+}
+
 constexpr int kButtonWidth = 45;
 constexpr int kButtonHeight = 18;
 constexpr int kButtonTop = 3;
@@ -73,7 +102,10 @@ const char16_t* BarClass()
 CQAMainDlg::CQAMainDlg() : m_component(*this, m_session), m_model(m_session)
 {
     m_session.SetOwner(this);
-    m_model.m_onLockTip = [this](UINT aText) { m_nLockTip = aText; };
+    m_model.m_onLockTip = [this](UINT aText) {
+        m_nLockTip = aText;
+        ToolButton(IDC_QA_BTN_LOCK).SetToolTipText(QAAnsi(QALoadString(aText)).c_str());
+    };
 }
 
 CQAMainDlg::~CQAMainDlg()
@@ -96,9 +128,16 @@ LRESULT CQAMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     m_nInputMode = kQAInputNone;
     m_bEnabled = 1;
     m_hBackground = ::CreateSolidBrush(kQABackColor);
-    for (int id : {IDC_QA_BTN_NEW, IDC_QA_BTN_ANSWER, IDC_QA_BTN_EDIT, IDC_QA_BTN_LOCK, IDC_QA_BTN_DELETE,
-                   IDC_QA_BTN_SAVE, IDC_QA_BTN_DETAIL, IDC_QA_BTN_PUBLISH})
-        ::SetWindowTextW(Item(id), u"");
+    for (size_t i = 0; i < std::size(kButtons); ++i) {
+        HWND control = Item(kButtons[i].m_id);
+        ::SetWindowTextW(control, u"");
+        CQAToolButton& button = m_buttons[i];
+        button.SubclassWindow(control);
+        button.m_nStyle = 4;
+        SetFourBitmaps(button, kButtons[i].m_firstBitmap);
+        button.m_bOwnBitmaps = TRUE;
+        button.SetToolTipText(QAAnsi(QALoadString(kButtons[i].m_tip)).c_str());
+    }
     m_hChecked = ::LoadBitmapW(QAResourceInstance(), MAKEINTRESOURCEW(10214));
     m_hUnchecked = ::LoadBitmapW(QAResourceInstance(), MAKEINTRESOURCEW(10215));
     HWND box = Item(IDC_QA_AUTO_PUBLISH);
@@ -114,13 +153,17 @@ LRESULT CQAMainDlg::OnInitDialog(UINT, WPARAM, LPARAM, BOOL&)
     m_autoPublish.m_hFont = m_hFont;
     HWND tree = Item(IDC_QA_TREE);
     m_model.SetTree(tree);
+    m_model.TreeCtrl().SubclassWindow(tree);
+    m_model.TreeCtrl().m_bColoring = 1;
     ::SendMessageW(tree, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
     HWND detail = Item(IDC_QA_DETAIL);
     ::SendMessageW(detail, EM_EXLIMITTEXT, 0, kDetailLimit);
+    m_detail.SubclassWindow(detail);
     ::SendMessageW(detail, WM_SETFONT, reinterpret_cast<WPARAM>(m_hFont), FALSE);
     ::SendMessageW(detail, EM_SETBKGNDCOLOR, 0, RGB(255, 255, 255));
     ::SendMessageW(detail, EM_SETREADONLY, TRUE, 0);
     ::SetFocus(detail);
+    m_detail.m_bReadOnly = TRUE;
     m_hImages = ImageList_Create(16, 16, ILC_COLOR16 | ILC_MASK, 4, 0);
     for (UINT id = 10101; id <= 10104; ++id) {
         HBITMAP icon = ::LoadBitmapW(QAResourceInstance(), MAKEINTRESOURCEW(id));
@@ -141,6 +184,13 @@ LRESULT CQAMainDlg::OnDestroy(UINT, WPARAM, LPARAM, BOOL& aHandled)
 {
     if (m_autoPublish.m_hWnd != nullptr)
         m_autoPublish.UnsubclassWindow();
+    for (CQAToolButton& button : m_buttons) {
+        button.HideToolTip();
+        if (button.m_hWnd != nullptr)
+            button.UnsubclassWindow();
+    }
+    if (m_detail.m_hWnd != nullptr)
+        m_detail.UnsubclassWindow();
     m_model.DestroyTree();
     if (m_hImages != nullptr)
         ImageList_Destroy(m_hImages);
@@ -374,9 +424,21 @@ bool CQAMainDlg::HasRight() const
     return (m_session.LocalRoster().GetPri() & kQARight) != 0;
 }
 
+CQAToolButton& CQAMainDlg::ToolButton(int aId)
+{
+    for (size_t i = 0; i < std::size(kButtons); ++i)
+        if (kButtons[i].m_id == aId)
+            return m_buttons[i];
+    return m_buttons[0];
+}
+
 void CQAMainDlg::SetLockLook(bool aLocked)
 {
     m_nLockTip = aLocked ? IDS_QA_UNLOCK : IDS_QA_LOCK;
+    CQAToolButton& button = ToolButton(IDC_QA_BTN_LOCK);
+    button.SetToolTipText(QAAnsi(QALoadString(m_nLockTip)).c_str());
+    if (button.m_hWnd != nullptr)
+        SetFourBitmaps(button, aLocked ? kLockedBitmaps : 10030);
     ::InvalidateRect(Item(IDC_QA_BTN_LOCK), nullptr, FALSE);
 }
 
@@ -676,7 +738,10 @@ void CQAMainDlg::OnBtnOverrule()
     question = stored->second;
     question.m_vecChildren.clear();
     question.m_wState = state != kQAStateLocked ? kQAStateLocked : kQAStateOpen;
+    ToolButton(IDC_QA_BTN_LOCK).HideToolTip();
     SetLockLook(question.m_wState == kQAStateLocked);
+    // The new tooltip shows at once.
+    ::SendMessageW(Item(IDC_QA_BTN_LOCK), WM_MOUSEHOVER, 0, 0);
     m_model.SetQANodeState(question);
     SendCommand("OverruleNode", question, 0);
     UpdateButtons();
@@ -708,6 +773,7 @@ void CQAMainDlg::OnBtnPublicAndLock()
     question.m_bPublic = 1;
     question.m_wState = m_publishDlg.m_dwChoice != 0 ? kQAStateLocked : kQAStateOpen;
     SetLockLook(question.m_wState == kQAStateLocked);
+    ToolButton(IDC_QA_BTN_LOCK).HideToolTip();
     m_model.SetQANodeState(question);
     SendCommand("PublicAndLockNode", question, 0);
     UpdateButtons();
@@ -729,7 +795,7 @@ void CQAMainDlg::OnBtnSave()
         return;
     WCHAR path[1024] = {};
     OPENFILENAMEW dialog{};
-    dialog.lStructSize = 88;
+    dialog.lStructSize = sizeof(dialog);
     dialog.hwndOwner = m_hWnd;
     dialog.lpstrFilter = u"Text\0*.TXT\0";
     dialog.lpstrFile = path;
@@ -808,8 +874,11 @@ void CQAMainDlg::OnReceiveData(const CQuenSID& aSource, CQuenQAPduEx& aUnit)
         }
         CKwMessageBlock history(static_cast<DWORD>(bytes.size()), bytes.data(), CKwMessageBlock::DONT_DELETE,
                                 static_cast<DWORD>(bytes.size()));
-        if (m_model.ReadAllQANodesFromStream(history) == 0 && m_model.FillTree() != 0)
-            m_component.NotifyContainer(1);
+        if (m_model.ReadAllQANodesFromStream(history) == 0) {
+            KW_INFO_TRACE_THIS("CQAMainDlg, a history of " << m_model.mQuestionList.size() << " questions read");
+            if (m_model.FillTree() != 0)
+                m_component.NotifyContainer(1);
+        }
         UpdateButtons();
         RefreshDetail();
         return;

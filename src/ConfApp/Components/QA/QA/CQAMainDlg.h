@@ -13,6 +13,8 @@
 #include "CQAComponent.h"
 #include "CQAInputDlg.h"
 #include "CQAManagerSink.h"
+#include "CQARichEditCtrl.h"
+#include "CQAToolButton.h"
 #include "CQAPublishDlg.h"
 #include "CQASession.h"
 #include "KwAtlWindow.h"
@@ -87,6 +89,10 @@ public:
     // The lock button's tooltip string: 18064 (open) or 18094 (locked).
     UINT LockTip() const { return m_nLockTip; }
     BOOL AutoPublishChecked() const { return m_autoPublish.GetCheck(); }
+    // The tool bar's button of a control id (10204 to 10210, 10212).
+    CQAToolButton& ToolButton(int aId);
+    CQATreeCtrl& TreeCtrl() { return m_model.TreeCtrl(); }
+    CQARichEditCtrl& DetailPane() { return m_detail; }
 
     // The commands.
     void RequestHistory();
@@ -133,6 +139,8 @@ private:
     CQAInputDlg m_inputDlg;
     CQAPublishDlg m_publishDlg;
     CPellamCheckBox m_autoPublish;
+    CQAToolButton m_buttons[8];
+    CQARichEditCtrl m_detail;
     HBITMAP m_hChecked = nullptr;
     HBITMAP m_hUnchecked = nullptr;
     std::u16string m_caption;

@@ -741,6 +741,8 @@ DWORD CQAManagerSink::SaveQANodesToDocById(const std::u16string& aPath)
 
 void CQAManagerSink::DestroyTree()
 {
+    if (m_tree.m_hWnd != nullptr)
+        m_tree.UnsubclassWindow();
     if (m_hTree != nullptr && ::IsWindow(m_hTree))
         ::DestroyWindow(m_hTree);
     m_hTree = nullptr;

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CQASession.h"
+#include "CQATreeCtrl.h"
 #include "KwByteStream.h"
 #include "KwControls.h"
 #include "KwControlsRichEdit.h"
@@ -30,6 +31,7 @@ public:
 
     void SetTree(HWND aTree) { m_hTree = aTree; }
     HWND Tree() const { return m_hTree; }
+    CQATreeCtrl& TreeCtrl() { return m_tree; }
     // Gives the lock-toggle button its tooltip (string 18094 or 18064) when the selected item is re-drawn.
     std::function<void(UINT aText)> m_onLockTip;
 
@@ -91,6 +93,7 @@ private:
     DWORD WriteFile(const std::u16string& aPath, const std::vector<const QANode*>& aQuestions);
 
     CQASession& m_session;
+    CQATreeCtrl m_tree;
     HWND m_hTree = nullptr;
     std::u16string m_lockText;
     std::u16string m_unlockText;

@@ -66,6 +66,14 @@ LRESULT CQAPublishDlg::OnEraseBackground(UINT, WPARAM aWParam, LPARAM, BOOL&)
     return 1;
 }
 
+LRESULT CQAPublishDlg::OnCtlColorStatic(UINT, WPARAM aWParam, LPARAM, BOOL&)
+{
+    if (m_hBackground == nullptr)
+        m_hBackground = ::CreateSolidBrush(kQABackColor);
+    ::SetBkMode(reinterpret_cast<HDC>(aWParam), TRANSPARENT);
+    return reinterpret_cast<LRESULT>(m_hBackground);
+}
+
 LRESULT CQAPublishDlg::OnCommand(UINT, WPARAM aWParam, LPARAM, BOOL& aHandled)
 {
     const int id = LOWORD(aWParam);

@@ -24,6 +24,7 @@ public:
     BEGIN_MSG_MAP(CQAPublishDlg)
     MESSAGE_HANDLER(WM_INITDIALOG, OnInitDialog)
     MESSAGE_HANDLER(WM_ERASEBKGND, OnEraseBackground)
+    MESSAGE_HANDLER(WM_CTLCOLORSTATIC, OnCtlColorStatic)
     MESSAGE_HANDLER(WM_COMMAND, OnCommand)
     MESSAGE_HANDLER(WM_DESTROY, OnDestroy)
     REFLECT_NOTIFICATIONS()
@@ -31,6 +32,7 @@ public:
 
     LRESULT OnInitDialog(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnEraseBackground(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnCtlColorStatic(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnCommand(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnDestroy(UINT, WPARAM, LPARAM, BOOL&);
 
@@ -44,4 +46,5 @@ private:
     HBITMAP m_hChecked = nullptr;
     HBITMAP m_hUnchecked = nullptr;
     HFONT m_hFont = nullptr;
+    HBRUSH m_hBackground = nullptr;
 };

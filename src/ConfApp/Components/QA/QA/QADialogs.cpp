@@ -4,6 +4,7 @@
 
 #include "KwGdiDraw.h"
 #include "KwGdiObjects.h"
+#include "KwPlatformCodePages.h"
 #include "KwUserWindows.h"
 
 void QACenterDialog(HWND aDialog)
@@ -50,6 +51,16 @@ void QAFrameOutside(HWND aParent, HWND aChild, HDC aDc)
     ::SelectObject(aDc, oldBrush);
     ::SelectObject(aDc, old);
     ::DeleteObject(pen);
+}
+
+std::string QAAnsi(const std::u16string& aText)
+{
+    const int length =
+        ::WideCharToMultiByte(CP_ACP, 0, aText.c_str(), static_cast<int>(aText.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(std::max(length, 0)), '\0');
+    ::WideCharToMultiByte(CP_ACP, 0, aText.c_str(), static_cast<int>(aText.size()), out.data(), length, nullptr,
+                          nullptr);
+    return out;
 }
 
 std::u16string QAWindowText(HWND aWindow, int aMost)

@@ -16,5 +16,7 @@ void QACenterDialog(HWND aDialog);
 void QASizeButton(HWND aDialog, int aId);
 // A one-pixel frame of kQAFrameColor just outside aChild, on aDc of aParent.
 void QAFrameOutside(HWND aParent, HWND aChild, HDC aDc);
+// The text in the thread's ANSI code page (the tooltips and menus are ANSI).
+std::string QAAnsi(const std::u16string& aText);
 // At most aMost characters of the window's text.
 std::u16string QAWindowText(HWND aWindow, int aMost);
