@@ -213,3 +213,65 @@ BOOL PlayEnhMetaFile(HDC aDc, HENHMETAFILE aEmf, const RECT* aRect)
     }
     return played ? TRUE : FALSE;
 }
+
+namespace {
+// Windows metafiles by handle: their bytes alone (they are played only once taken in as enhanced ones).
+struct CKwWinMetafiles
+{
+    std::mutex m_Mutex;
+    std::unordered_map<uintptr_t, std::vector<BYTE>> m_Files;
+    uintptr_t m_Next = 0x6D000004;
+};
+
+CKwWinMetafiles& WinFiles()
+{
+    static auto* files = new CKwWinMetafiles; // outlives every static destructor that may still free a handle
+    return *files;
+}
+} // namespace
+
+HMETAFILE SetMetaFileBitsEx(UINT aSize, const BYTE* aData)
+{
+    size_t objects = 0;
+    if (aData == nullptr || !KwGdiWmfHeader(aData, aSize, objects)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    CKwWinMetafiles& files = WinFiles();
+    std::lock_guard<std::mutex> lock(files.m_Mutex);
+    uintptr_t handle = files.m_Next;
+    files.m_Next += 4;
+    files.m_Files[handle].assign(aData, aData + aSize);
+    return reinterpret_cast<HMETAFILE>(handle);
+}
+
+UINT GetMetaFileBitsEx(HMETAFILE aWmf, UINT aSize, LPVOID aData)
+{
+    CKwWinMetafiles& files = WinFiles();
+    std::lock_guard<std::mutex> lock(files.m_Mutex);
+    auto it = files.m_Files.find(reinterpret_cast<uintptr_t>(aWmf));
+    if (it == files.m_Files.end()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return 0;
+    }
+    const UINT size = static_cast<UINT>(it->second.size());
+    if (aData == nullptr)
+        return size;
+    if (aSize < size) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    std::memcpy(aData, it->second.data(), size);
+    return size;
+}
+
+BOOL DeleteMetaFile(HMETAFILE aWmf)
+{
+    CKwWinMetafiles& files = WinFiles();
+    std::lock_guard<std::mutex> lock(files.m_Mutex);
+    if (files.m_Files.erase(reinterpret_cast<uintptr_t>(aWmf)) == 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}

@@ -63,6 +63,13 @@ KW_GDI_EXPORT HENHMETAFILE SetWinMetaFileBits(UINT aSize, const BYTE* aData, HDC
 // Plays the metafile so that its frame fills aRect (logical units of aDc); the DC's state comes back afterwards.
 // FALSE when a handle is not one or aRect is NULL, or when a record was cut short (the records before it drawn).
 KW_GDI_EXPORT BOOL PlayEnhMetaFile(HDC aDc, HENHMETAFILE aEmf, const RECT* aRect);
+// Windows metafiles by handle, as the clipboard's CF_METAFILEPICT pictures hold them. SetMetaFileBitsEx copies
+// bytes that begin with the 18-byte header and hold what it declares (NULL, ERROR_INVALID_PARAMETER, otherwise);
+// GetMetaFileBitsEx copies them out (with NULL their count; 0 when aSize is too small); DeleteMetaFile frees the
+// handle.
+KW_GDI_EXPORT HMETAFILE SetMetaFileBitsEx(UINT aSize, const BYTE* aData);
+KW_GDI_EXPORT UINT GetMetaFileBitsEx(HMETAFILE aWmf, UINT aSize, LPVOID aData);
+KW_GDI_EXPORT BOOL DeleteMetaFile(HMETAFILE aWmf);
 
 // The physical size the screen reports (GetDeviceCaps HORZSIZE / VERTSIZE of view DCs) in millimetres; negative:
 // the size at 96 dots per inch (the default). Tests set 0 to see the callers' fallbacks.

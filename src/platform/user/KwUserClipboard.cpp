@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "KwGdiMetafile.h"
 #include "KwPlatformMsgQueue.h"
 #include "KwPlatformThreads.h"
 #include "internal/KwUserInternal.h"
@@ -175,6 +176,22 @@ HGLOBAL GlobalFree(HGLOBAL aMemory)
     return nullptr;
 }
 
+namespace {
+// Data the clipboard lets go of: a metafile picture takes its metafile with it, as the system's clipboard does.
+void FreeClipboardData(UINT aFormat, HGLOBAL aData)
+{
+    if (aFormat == CF_METAFILEPICT && GlobalSize(aData) >= sizeof(METAFILEPICT)) {
+        if (const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(aData))) {
+            HMETAFILE metafile = picture->hMF;
+            GlobalUnlock(aData);
+            if (metafile != nullptr)
+                DeleteMetaFile(metafile);
+        }
+    }
+    GlobalFree(aData);
+}
+} // namespace
+
 BOOL OpenClipboard(HWND aOwner)
 {
     // Another program's text on the display's clipboard is the clipboard's now.
@@ -182,7 +199,7 @@ BOOL OpenClipboard(HWND aOwner)
     bool fromDisplay = false;
     if (const KwPlatformPresenter* presenter = KwPlatformPresenterOn())
         fromDisplay = presenter->m_ClipboardGet(outside);
-    std::vector<HGLOBAL> dropped;
+    std::vector<std::pair<UINT, HGLOBAL>> dropped;
     CKwClipboard& clip = Clipboard();
     std::lock_guard<std::mutex> lock(clip.m_Mutex);
     if (clip.m_Open && !OpenByCaller(clip)) {
@@ -195,15 +212,15 @@ BOOL OpenClipboard(HWND aOwner)
     clip.m_Changed = false;
     if (fromDisplay) {
         for (auto& entry : clip.m_Data)
-            dropped.push_back(entry.second);
+            dropped.push_back(entry);
         clip.m_Data.clear();
         clip.m_Order.clear();
         clip.m_Owner = nullptr;
         clip.m_Data[CF_UNICODETEXT] = CopyToGlobal(outside.c_str(), (outside.size() + 1) * sizeof(char16_t));
         clip.m_Order.push_back(CF_UNICODETEXT);
     }
-    for (HGLOBAL d : dropped)
-        GlobalFree(d);
+    for (const auto& d : dropped)
+        FreeClipboardData(d.first, d.second);
     return TRUE;
 }
 
@@ -307,7 +324,7 @@ BOOL EmptyClipboard()
         clip.m_Owner = clip.m_OpenWindow;
     }
     for (auto& entry : old) {
-        GlobalFree(entry.second);
+        FreeClipboardData(entry.first, entry.second);
     }
     return TRUE;
 }
@@ -343,7 +360,7 @@ HANDLE SetClipboardData(UINT aFormat, HANDLE aData)
         }
     }
     if (replaced != nullptr && replaced != aData) {
-        GlobalFree(replaced);
+        FreeClipboardData(aFormat, replaced);
     }
     for (HGLOBAL s : stale) {
         GlobalFree(s);

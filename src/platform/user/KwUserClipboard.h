@@ -10,6 +10,7 @@
 
 #define CF_TEXT 1u
 #define CF_BITMAP 2u
+#define CF_METAFILEPICT 3u // a METAFILEPICT (KwGdiMetafile.h); the clipboard deletes its metafile with it
 #define CF_OEMTEXT 7u
 #define CF_DIB 8u
 #define CF_UNICODETEXT 13u

@@ -532,3 +532,40 @@ TEST(KwGdiMetafileTest, TheScreenReportsTheMillimetresOfItsProfile)
     EXPECT_EQ(GetDeviceCaps(view, HORZSIZE), 508);
     DeleteDC(view);
 }
+
+// Windows metafiles by handle, as clipboard pictures hold them: their bytes come back whole until deleted, and the
+// handle is none of an enhanced metafile's.
+TEST(KwGdiWinMetafileTest, HandlesKeepTheirBytesUntilDeleted)
+{
+    const std::vector<BYTE> bytes = Wmf({{0x020C, 50, 100}}, 0);
+    HMETAFILE wmf = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+    ASSERT_NE(wmf, nullptr);
+    EXPECT_EQ(GetMetaFileBitsEx(wmf, 0, nullptr), bytes.size());
+    std::vector<BYTE> back(bytes.size());
+    EXPECT_EQ(GetMetaFileBitsEx(wmf, static_cast<UINT>(back.size() - 1), back.data()), 0u);
+    EXPECT_EQ(GetMetaFileBitsEx(wmf, static_cast<UINT>(back.size()), back.data()), bytes.size());
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(GetEnhMetaFileBits(reinterpret_cast<HENHMETAFILE>(wmf), 0, nullptr), 0u);
+    EXPECT_TRUE(DeleteMetaFile(wmf));
+    EXPECT_FALSE(DeleteMetaFile(wmf));
+    EXPECT_EQ(GetMetaFileBitsEx(wmf, 0, nullptr), 0u);
+    EXPECT_EQ(SetMetaFileBitsEx(10, bytes.data()), nullptr); // fewer bytes than the header declares
+    EXPECT_EQ(SetMetaFileBitsEx(0, nullptr), nullptr);
+}
+
+// The picture a shape capture takes in: 1000 x 1000 (0.01 mm) anisotropic extents on the screen's reference.
+TEST(KwGdiWinMetafileTest, ThePictureExtentsBecomeTheHeaderFrame)
+{
+    const std::vector<BYTE> bytes = Wmf({{0x020C, 50, 100}}, 0);
+    const METAFILEPICT pict{MM_ANISOTROPIC, 1000, 1000, nullptr};
+    HDC screen = CreateCompatibleDC(nullptr);
+    HENHMETAFILE emf = SetWinMetaFileBits(static_cast<UINT>(bytes.size()), bytes.data(), screen, &pict);
+    ASSERT_NE(emf, nullptr);
+    ENHMETAHEADER header{};
+    ASSERT_EQ(GetEnhMetaFileHeader(emf, sizeof(header), &header), sizeof(header));
+    EXPECT_EQ(header.rclFrame.right, 1000);
+    EXPECT_EQ(header.rclFrame.bottom, 1000);
+    EXPECT_EQ(header.dSignature, ENHMETA_SIGNATURE);
+    EXPECT_TRUE(DeleteEnhMetaFile(emf));
+    DeleteDC(screen);
+}

@@ -2,7 +2,9 @@
 
 #include <cstring>
 #include <thread>
+#include <vector>
 
+#include "KwGdiMetafile.h"
 #include "KwPlatformTestPump.h"
 #include "KwTestWindowLog.h"
 #include "KwUserClipboard.h"
@@ -125,6 +127,35 @@ TEST(KwUserClipboardTest, TheViewerChainHearsOfChangesAndOfViewersLeaving)
     EXPECT_EQ(SetClipboardViewer(nullptr), nullptr);
     DestroyWindow(first);
     DestroyWindow(second);
+}
+
+// A metafile picture's metafile goes with it when the clipboard lets the picture go (emptied or replaced).
+TEST(KwUserClipboardTest, MetafilePicturesTakeTheirMetafileWithThem)
+{
+    const BYTE header[18] = {1, 0, 9, 0, 0, 3, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    std::vector<BYTE> bytes(header, header + 18);
+    bytes.insert(bytes.end(), {3, 0, 0, 0, 0, 0}); // the end record
+    const auto picture = [&bytes](HMETAFILE* aMetafile) {
+        *aMetafile = SetMetaFileBitsEx(static_cast<UINT>(bytes.size()), bytes.data());
+        const METAFILEPICT pict{MM_ANISOTROPIC, 1000, 1000, *aMetafile};
+        return Text(&pict, sizeof(pict));
+    };
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    HMETAFILE first = nullptr, second = nullptr;
+    ASSERT_NE(SetClipboardData(CF_METAFILEPICT, picture(&first)), nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(GetMetaFileBitsEx(first, 0, nullptr), bytes.size());
+    ASSERT_NE(SetClipboardData(CF_METAFILEPICT, picture(&second)), nullptr);
+    EXPECT_EQ(GetMetaFileBitsEx(first, 0, nullptr), 0u);
+    EXPECT_EQ(GetMetaFileBitsEx(second, 0, nullptr), bytes.size());
+    EXPECT_TRUE(CloseClipboard());
+    EXPECT_FALSE(EmptyClipboard()); // not open: the picture stays
+    EXPECT_EQ(GetMetaFileBitsEx(second, 0, nullptr), bytes.size());
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    EXPECT_TRUE(EmptyClipboard());
+    EXPECT_EQ(GetMetaFileBitsEx(second, 0, nullptr), 0u);
+    EXPECT_TRUE(CloseClipboard());
 }
 
 } // namespace KwUserClipboardCases
