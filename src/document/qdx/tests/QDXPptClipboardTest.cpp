@@ -267,4 +267,48 @@ TEST(QDXPptMetafileTest, FontFaceByCharacterSet)
     EXPECT_EQ(QDXPickFontFromMetafile(empty.data(), DWORD(empty.size())), "");
 }
 
+// A copied range's metafile picture on the clipboard: its font, its bitmap, and nothing once the picture is gone.
+TEST(QDXPptMetafileTest, TheClipboardPictureGivesItsFontAndItsBitmap)
+{
+    std::vector<char> pixels;
+    U_BITMAPINFO* info = nullptr;
+    Dib(2, 2, 24, &pixels, &info);
+    const U_POINT16 at = point16_set(0, 0), size = point16_set(2, 2);
+    CQDXWmfSequence wmf;
+    wmf.Add(CQDXWmfSequence::Font("Arial", 16, 0)).Add(U_WMRSELECTOBJECT_set(0));
+    wmf.Add(U_WMREXTTEXTOUT_set(at, 2, 0, "ab", nullptr, CQDXWmfSequence::Rect(0, 0, 0, 0)));
+    wmf.Add(CQDXWmfSequence::Font("SimSun", 16, 134)).Add(U_WMRSELECTOBJECT_set(1));
+    wmf.Add(U_WMREXTTEXTOUT_set(at, 2, 0, "cd", nullptr, CQDXWmfSequence::Rect(0, 0, 0, 0)));
+    wmf.Add(U_WMRSTRETCHDIB_set(at, size, at, size, 0, 0x00CC0020, info, uint32_t(pixels.size()), pixels.data()));
+    free(info);
+    const std::vector<unsigned char> bytes = wmf.Bytes();
+
+    std::string face = "Times New Roman";
+    EXPECT_EQ(QDXGetFontNameFromMetafile(&face), 0); // nothing copied yet
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    HMETAFILE metafile = SetMetaFileBitsEx(UINT(bytes.size()), bytes.data());
+    ASSERT_NE(metafile, nullptr);
+    const METAFILEPICT pict{MM_ANISOTROPIC, 2540, 1270, metafile};
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, sizeof(pict));
+    std::memcpy(GlobalLock(memory), &pict, sizeof(pict));
+    GlobalUnlock(memory);
+    ASSERT_NE(SetClipboardData(CF_METAFILEPICT, memory), nullptr);
+    std::vector<BYTE> bits;
+    METAFILEPICT back{};
+    ASSERT_TRUE(QDXGetClipboardMetafile(&bits, &back));
+    EXPECT_EQ(bits, bytes);
+    EXPECT_EQ(back.xExt, 2540);
+    EXPECT_EQ(QDXGetBitmapInfoFromWMF(bits.data(), DWORD(bits.size())).size(), 40u + 16);
+    ASSERT_TRUE(CloseClipboard());
+
+    ASSERT_EQ(QDXGetFontNameFromMetafile(&face), 1);
+    EXPECT_EQ(face, "SimSun");
+    ASSERT_TRUE(OpenClipboard(nullptr));
+    ASSERT_TRUE(EmptyClipboard());
+    EXPECT_FALSE(QDXGetClipboardMetafile(&bits, &back));
+    ASSERT_TRUE(CloseClipboard());
+    EXPECT_EQ(QDXGetFontNameFromMetafile(&face), 0);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "KwPlatformThreads.h"
 #include "KwUserClipboard.h"
 #include "import/wmf/QDXWmfConvert.h"
 #include "util/QDXJpgxImage.h"
@@ -246,4 +247,50 @@ std::string QDXPickFontFromMetafile(const BYTE* aBits, DWORD aLength)
             return face(i);
     }
     return got > 0 ? face(0) : std::string();
+}
+
+bool QDXGetClipboardMetafile(std::vector<BYTE>* aBits, METAFILEPICT* aPict)
+{
+    if (aBits == nullptr)
+        return false;
+    aBits->clear();
+    HANDLE data = GetClipboardData(CF_METAFILEPICT);
+    if (data == nullptr || GlobalSize(static_cast<HGLOBAL>(data)) < sizeof(METAFILEPICT))
+        return false;
+    const auto* picture = static_cast<const METAFILEPICT*>(GlobalLock(static_cast<HGLOBAL>(data)));
+    if (picture == nullptr)
+        return false;
+    const METAFILEPICT copy = *picture;
+    GlobalUnlock(static_cast<HGLOBAL>(data));
+    const UINT size = GetMetaFileBitsEx(copy.hMF, 0, nullptr);
+    if (size == 0)
+        return false;
+    aBits->resize(size);
+    if (GetMetaFileBitsEx(copy.hMF, size, aBits->data()) != size) {
+        aBits->clear();
+        return false;
+    }
+    if (aPict != nullptr)
+        *aPict = copy;
+    return true;
+}
+
+int QDXGetFontNameFromMetafile(std::string* aFace)
+{
+    if (!IsClipboardFormatAvailable(CF_METAFILEPICT))
+        return 0;
+    Sleep(1);
+    if (!OpenClipboard(GetClipboardOwner())) {
+        QDXTrace("CQDXImpShapesOfPP::GetFontNameFromMetafile.OpenClipboard.Failed");
+        return 0;
+    }
+    std::vector<BYTE> bits;
+    const bool got = QDXGetClipboardMetafile(&bits, nullptr);
+    CloseClipboard();
+    if (!got)
+        return 0;
+    const std::string face = QDXPickFontFromMetafile(bits.data(), DWORD(bits.size()));
+    if (!face.empty() && aFace != nullptr)
+        *aFace = face;
+    return 1;
 }

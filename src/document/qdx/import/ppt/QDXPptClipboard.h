@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "KwGdiMetafile.h"
 #include "KwPlatformTypes.h"
 
 // The four registered formats a copied shape may offer; 0 for one that is not on the clipboard.
@@ -43,3 +44,10 @@ std::vector<BYTE> QDXGetBitmapInfoFromWMF(const BYTE* aBits, DWORD aLength);
 // The face a metafile draws its text with: the first font of a non-zero character set with a face, else the first
 // font's face; empty when the metafile names none.
 std::string QDXPickFontFromMetafile(const BYTE* aBits, DWORD aLength);
+
+// The Windows metafile of the clipboard's picture (CF_METAFILEPICT), copied out with the picture's mapping and
+// extents; false when there is none. The clipboard must be open.
+bool QDXGetClipboardMetafile(std::vector<BYTE>* aBits, METAFILEPICT* aPict);
+// After a text range was copied: 1 when the clipboard's metafile could be had (opening the clipboard for its
+// owner), *aFace replaced by the face the metafile draws with when it names one; 0 otherwise.
+int QDXGetFontNameFromMetafile(std::string* aFace);
