@@ -760,6 +760,33 @@ BOOL OutlineText(CKwTextDc& aText, POINT aStart, UINT aOptions, const RECT* aRec
     return TRUE;
 }
 
+// Device pixels to a logical unit along one axis of a page mapping (its size only).
+double ScaleOf(int aMapMode, LONG aViewport, LONG aWindow)
+{
+    if (aMapMode == MM_TEXT || aWindow == 0 || aViewport == 0)
+        return 1;
+    return std::fabs(static_cast<double>(aViewport) / aWindow);
+}
+
+// The logical font at its device size; a font that maps below a pixel keeps one, a giant one is held to what a
+// glyph bitmap can be.
+LOGFONTW DeviceLog(const LOGFONTW& aLog, double aSx, double aSy)
+{
+    constexpr double kMaxPixels = 16384;
+    LOGFONTW out = aLog;
+    auto scaled = [&](LONG aValue, double aScale) {
+        if (aValue == 0)
+            return aValue;
+        double v = std::clamp(std::fabs(aValue * aScale), 1.0, kMaxPixels);
+        LONG n = static_cast<LONG>(std::lround(v));
+        return aValue < 0 ? -n : n;
+    };
+    // A height of 0 asks for the default size, which is logical too.
+    out.lfHeight = scaled(aLog.lfHeight == 0 ? -12 : aLog.lfHeight, aSy);
+    out.lfWidth = scaled(aLog.lfWidth, aSx);
+    return out;
+}
+
 // The text output of TextOut and ExtTextOut, in logical coordinates.
 BOOL TextOutImpl(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, const WCHAR* aText, size_t aCount,
                  const INT* aDx)
@@ -787,10 +814,29 @@ BOOL TextOutImpl(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, cons
     POINT start = (s.m_TextAlign & TA_UPDATECP) ? s.m_Pos : POINT{aX, aY};
     if (KwGdiPathRecording(*t.m_Dc) || KwGdiWorldReshapes(*t.m_Dc))
         return OutlineText(t, start, aOptions, aRect, codes, adv, width);
+    // A font's height and the advances are logical lengths: under a page mapping that scales, the glyphs are
+    // rendered at the device size and the advances land where the mapping puts them.
+    const double sx = ScaleOf(s.m_MapMode, s.m_ViewportExt.cx, s.m_WindowExt.cx);
+    const double sy = ScaleOf(s.m_MapMode, s.m_ViewportExt.cy, s.m_WindowExt.cy);
+    LONG deviceWidth = width;
+    if (sx != 1 || sy != 1) {
+        t.m_Font = RealFont(DeviceLog(t.m_Log->m_Log, sx, sy));
+        std::vector<int> own = Advances(t, codes);
+        double at = 0;
+        int64_t placed = 0;
+        for (size_t i = 0; i < adv.size(); ++i) {
+            // Rounded where each character starts, so that a long run does not drift.
+            at += aDx != nullptr ? adv[i] * sx : own[i];
+            const int64_t next = static_cast<int64_t>(std::llround(std::clamp(at, -2e9, 2e9)));
+            adv[i] = static_cast<int>(std::clamp<int64_t>(next - placed, INT32_MIN, INT32_MAX));
+            placed = next;
+        }
+        deviceWidth = HeldToLong(placed);
+    }
     POINT d = KwGdiToDevice(*t.m_Dc, start.x, start.y);
     UINT horizontal = s.m_TextAlign & TA_CENTER;
-    LONG left = HeldToLong(horizontal == TA_CENTER  ? int64_t{d.x} - width / 2
-                           : horizontal == TA_RIGHT ? int64_t{d.x} - width
+    LONG left = HeldToLong(horizontal == TA_CENTER  ? int64_t{d.x} - deviceWidth / 2
+                           : horizontal == TA_RIGHT ? int64_t{d.x} - deviceWidth
                                                     : d.x);
     UINT vertical = s.m_TextAlign & TA_BASELINE;
     LONG baseline = HeldToLong(vertical == TA_BASELINE ? d.y
@@ -815,10 +861,11 @@ BOOL TextOutImpl(HDC aDc, int aX, int aY, UINT aOptions, const RECT* aRect, cons
         clip = inside;
     }
     if (s.m_BkMode == OPAQUE && !(aOptions & ETO_OPAQUE))
-        KwGdiFillRects(*t.m_Dc->Target(), clip,
-                       {RECT{left, HeldToLong(int64_t{baseline} - t.m_Font->m_Ascent),
-                             HeldToLong(int64_t{left} + width), HeldToLong(int64_t{baseline} + t.m_Font->m_Descent)}},
-                       KwGdiSolidPattern(*t.m_Dc->Target(), s.m_BkColor), 0xF0);
+        KwGdiFillRects(
+            *t.m_Dc->Target(), clip,
+            {RECT{left, HeldToLong(int64_t{baseline} - t.m_Font->m_Ascent), HeldToLong(int64_t{left} + deviceWidth),
+                  HeldToLong(int64_t{baseline} + t.m_Font->m_Descent)}},
+            KwGdiSolidPattern(*t.m_Dc->Target(), s.m_BkColor), 0xF0);
     DrawRun(t, left, baseline, codes, adv, clip);
     if (s.m_TextAlign & TA_UPDATECP)
         s.m_Pos.x = HeldToLong(int64_t{start.x} + (horizontal == TA_RIGHT    ? -int64_t{width}

@@ -18,6 +18,7 @@
 #include "records/QDXShapeGeneral.h"
 #include "records/QDXShapeGroup.h"
 #include "records/QDXShapeKinds.h"
+#include "records/QDXText.h"
 #include "records/QDXTextBox.h"
 #include "render/QDXDibSection.h"
 #include "render/QDXGdiConvert.h"
@@ -386,14 +387,22 @@ void CQDXShapeGeneral::Draw(void* aContext, int aX, int aY)
         const XFORM place{1, 0, 0, 1, float(m_position.x), float(m_position.y)};
         SetWorldTransform(dc, &place);
         HDC target = dc;
-        for (CQDXIDObject* record : m_records)
-            record->Draw(&target);
+        for (CQDXIDObject* record : m_records) {
+            // A metafile's text run belongs to no paragraph, so it has no text bitmap: it is set where it stands.
+            if (auto* text = record->GetType() == 5 ? dynamic_cast<CQDXText*>(record) : nullptr)
+                text->DrawDirectly(&target);
+            else
+                record->Draw(&target);
+        }
         DWORD* p = layer.GetBits();
         for (size_t i = 0, n = layer.GetPixelCount(); i < n; ++i)
             p[i] = (p[i] >> 24) == 0 ? (p[i] | 0xFF000000u) : 0u;
         const int saved = SaveDC(cache);
         ShapeToMmText(cache);
         SetWorldTransform(cache, &kShapeIdentity);
+        // The blend reads the layer in its own pixels, not through the page mapping its records were drawn with.
+        ShapeToMmText(dc);
+        SetWorldTransform(dc, &kShapeIdentity);
         canvas->QDXAlphaBlend(0, 0, layer.GetWidth(), layer.GetHeight(), &layer, 0, 0, layer.GetWidth(),
                               layer.GetHeight(), kQDXBlendOpaque);
         RestoreDC(cache, saved);

@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "KwGdiDc.h"
+#include "KwGdiPng.h"
 #include "KwGdiTypes.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
@@ -229,15 +231,10 @@ public:
         SetWindowExtEx(dc, w, h, nullptr);
         SetViewportExtEx(dc, pw, ph, nullptr);
         QDXResetLastTextPointForTesting();
-        // The shape's records in drawing order, as the page's one shape holds them. Texts are left out: the
-        // drawing layer sizes a font in device pixels whatever the mapping, so a scaled page cannot show them (their
-        // strings are checked against the outside readers instead).
-        for (CQDXIDObject* record : m_shape->GetRecords()) {
+        for (CQDXIDObject* record : m_shape->GetRecords())
             record->SetDocument(&m_page.Document());
-            HDC target = dc;
-            if (record->GetType() != 5)
-                record->Draw(&target);
-        }
+        // The page's one group, as the page view draws it.
+        m_group->Draw(&dc);
         SetMapMode(dc, MM_TEXT);
         return *m_canvas;
     }
@@ -364,7 +361,63 @@ bool ReadPpm(const std::string& aPath, int* aWidth, int* aHeight, std::vector<ui
     *aWidth = w, *aHeight = h;
     return true;
 }
+// The dark ink of a picture (every channel below 80: in the drawing only its text is that dark, not the fills, the
+// outlines or the bitmap), placed from the top-left corner of all that is not white.
+struct QDXInk
+{
+    RECT box;
+    size_t count;
+};
+
+QDXInk TextInk(const std::vector<uint32_t>& aPixels, int aWidth, int aHeight)
+{
+    RECT drawing{aWidth, aHeight, 0, 0};
+    QDXInk ink{RECT{aWidth, aHeight, 0, 0}, 0};
+    auto grow = [](RECT& aBox, int aX, int aY) {
+        aBox = RECT{std::min<LONG>(aBox.left, aX), std::min<LONG>(aBox.top, aY), std::max<LONG>(aBox.right, aX + 1),
+                    std::max<LONG>(aBox.bottom, aY + 1)};
+    };
+    for (int y = 0; y < aHeight; ++y)
+        for (int x = 0; x < aWidth; ++x) {
+            const uint32_t p = aPixels[size_t(y) * size_t(aWidth) + size_t(x)] & 0xFFFFFF;
+            if (p != 0xFFFFFF)
+                grow(drawing, x, y);
+            if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80)
+                grow(ink.box, x, y), ++ink.count;
+        }
+    ink.box = RECT{ink.box.left - drawing.left, ink.box.top - drawing.top, ink.box.right - drawing.left,
+                   ink.box.bottom - drawing.top};
+    return ink;
+}
 } // namespace
+
+// The text of a converted metafile is set where and as large as LibreOffice sets it on its own PNG of the drawing
+// (both at 96 dpi): the ink's box within 2 pixels, its pixel count within 15 %. A text drawn a cell height instead
+// of a character height misses the box; a text left out has no ink.
+TEST(QDXOfficeFilesTest, ConvertedMetafileTextStandsWhereLibreOfficeSetsIt)
+{
+    KW_TEST_REQUIRE_TOOL("soffice");
+    std::string png = Made(Drawing(), "fodg", "png");
+    std::string emf = Made(Drawing(), "fodg", "emf");
+    std::string wmf = Made(Drawing(), "fodg", "wmf");
+    ASSERT_FALSE(png.empty() || emf.empty() || wmf.empty());
+    int w = 0, h = 0;
+    std::vector<uint32_t> theirs;
+    ASSERT_TRUE(KwGdiReadPng(png, w, h, theirs));
+    const QDXInk expected = TextInk(theirs, w, h);
+    ASSERT_GT(expected.count, 100u);
+    for (const char* kind : {"emf", "wmf"}) {
+        CQDXConvertedPage page;
+        ASSERT_EQ(kind[0] == 'e' ? page.Emf(Bytes(emf)) : page.Wmf(Bytes(wmf)), 1) << kind;
+        const CQDXDibSection& ours = page.Draw(96);
+        const QDXInk ink = TextInk(Pixels(ours), ours.GetWidth(), ours.GetHeight());
+        EXPECT_NEAR(ink.box.left, expected.box.left, 2) << kind;
+        EXPECT_NEAR(ink.box.top, expected.box.top, 2) << kind;
+        EXPECT_NEAR(ink.box.right, expected.box.right, 2) << kind;
+        EXPECT_NEAR(ink.box.bottom, expected.box.bottom, 2) << kind;
+        EXPECT_NEAR(double(ink.count), double(expected.count), 0.15 * double(expected.count)) << kind;
+    }
+}
 
 TEST(QDXOfficeFilesTest, LibreOfficeMetafilesConvertAsTheOutsideReadersReadThem)
 {

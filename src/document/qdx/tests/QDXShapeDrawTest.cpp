@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -172,6 +173,53 @@ TEST_F(QDXShapeDrawTest, RecordsAreCachedAndPlacedWithTheirGroup)
     EXPECT_EQ(At(435, 40), 0x963CC8u) << "stretched to 120 wide";
     EXPECT_EQ(At(360, 93), 0xFFFFFFu) << "and squeezed to 60 high";
     EXPECT_TRUE(KwTestMatchesGolden(Golden("qdx-shape-records"), m_canvas->GetDC()));
+}
+
+// A converted page's text run belongs to no paragraph: the general shape sets it where it stands, its font and
+// advances in page units through the page mapping (twips at 72 dpi here: 240 units are 12 pixels), with the
+// shape's other records.
+TEST_F(QDXShapeDrawTest, AGeneralShapeSetsItsTextRunsThroughThePageMapping)
+{
+    CQDXTestPage page;
+    auto* shape = new CQDXShapeGeneral();
+    shape->AddRecord(page.Path(5, {{0, 0}, {3982, 1982}}, kQDXNoId, page.Brush(RGB(200, 220, 250))));
+    const DWORD font = page.Font("Arial", 240, 400);
+    const std::string word = "Kiwi";
+    auto* chars = new CQDXStringObject();
+    chars->SetString(word.c_str(), false, DWORD(word.size()));
+    auto* text = new CQDXText();
+    QDXTextHeader h{};
+    h.x = 400, h.y = 600, h.options = 0x40, h.count = DWORD(word.size()), h.stringId = page.Add(chars);
+    h.fontId = font, h.effectsId = kQDXTextNoEffects, h.alignment = 0x11; // top left
+    text->SetData(h);
+    const std::vector<DWORD> advances(word.size(), 200);
+    text->SetAdvances(reinterpret_cast<const BYTE*>(advances.data()), DWORD(advances.size() * 4));
+    text->SetDocument(&page.Document());
+    shape->AddRecord(text);
+    CQDXShapeGroup* group = page.Group(shape, 0, 0, 4000, 2000);
+
+    Canvas(200, 100, false);
+    SetMapMode(m_dc, MM_ANISOTROPIC);
+    SetWindowExtEx(m_dc, 4000, 2000, nullptr);
+    SetViewportExtEx(m_dc, 200, 100, nullptr);
+    Draw(group);
+    SetMapMode(m_dc, MM_TEXT);
+    RECT ink{200, 100, 0, 0};
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (At(x, y) == 0) {
+                ink = RECT{std::min<LONG>(ink.left, x), std::min<LONG>(ink.top, y), std::max<LONG>(ink.right, x + 1),
+                           std::max<LONG>(ink.bottom, y + 1)};
+            }
+    ASSERT_LT(ink.left, ink.right) << "the text is drawn";
+    // From (20, 30): four advances of 10 pixels, capitals about 0.72 of the 12-pixel em below the cell's top.
+    EXPECT_GE(ink.left, 20);
+    EXPECT_LE(ink.right, 60);
+    EXPECT_GE(ink.right, 50);
+    EXPECT_GE(ink.top, 30);
+    EXPECT_LE(ink.bottom, 42);
+    EXPECT_GE(ink.bottom - ink.top, 7);
+    EXPECT_EQ(At(5, 5), 0xC8DCFAu) << "the rectangle record under it";
 }
 
 // PNG (with its own alpha), JPGX and JPEG pictures at transparency 0, 50 and 100.

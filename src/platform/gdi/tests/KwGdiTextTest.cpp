@@ -458,6 +458,66 @@ TEST(KwGdiTextTest, TextTurnsAndScalesWithTheWorldTransform)
     DeleteObject(font);
 }
 
+// Under a page mapping a font's height, the advances and the reference point are logical: a page in twips drawn at
+// a twentieth shows the pixels of the same text set in MM_TEXT at the device size.
+TEST(KwGdiTextTest, PageMappingScalesFontsAndAdvances)
+{
+    struct Case
+    {
+        const char* name;
+        UINT align;
+        bool advances;
+        bool opaque;
+    };
+    const Case cases[] = {
+        {"top left, own advances", TA_TOP | TA_LEFT, false, false},
+        {"baseline, given advances", TA_BASELINE | TA_LEFT, true, false},
+        {"centred, given advances, opaque", TA_TOP | TA_CENTER, true, true},
+        {"right, own advances, opaque", TA_BOTTOM | TA_RIGHT, false, true},
+    };
+    HFONT device = Font(u"Arial", -16);
+    HFONT logical = Font(u"Arial", -320);
+    const std::u16string text = u"Kiwi 42";
+    std::vector<INT> deviceDx(text.size(), 11);
+    std::vector<INT> logicalDx(text.size(), 220);
+    for (const Case& c : cases) {
+        CKwTestSurface plain(160, 48);
+        SelectObject(plain.Dc(), device);
+        SetTextAlign(plain.Dc(), c.align);
+        SetBkMode(plain.Dc(), c.opaque ? OPAQUE : TRANSPARENT);
+        SetBkColor(plain.Dc(), RGB(0, 255, 0));
+        ExtTextOutW(plain.Dc(), 80, 24, 0, nullptr, W(text.c_str()), UINT(text.size()),
+                    c.advances ? deviceDx.data() : nullptr);
+
+        CKwTestSurface mapped(160, 48);
+        SelectObject(mapped.Dc(), logical);
+        SetMapMode(mapped.Dc(), MM_ANISOTROPIC);
+        SetWindowExtEx(mapped.Dc(), 3200, 960, nullptr);
+        SetViewportExtEx(mapped.Dc(), 160, 48, nullptr);
+        SetTextAlign(mapped.Dc(), c.align | TA_UPDATECP);
+        SetBkMode(mapped.Dc(), c.opaque ? OPAQUE : TRANSPARENT);
+        SetBkColor(mapped.Dc(), RGB(0, 255, 0));
+        MoveToEx(mapped.Dc(), 1600, 480, nullptr);
+        ExtTextOutW(mapped.Dc(), 0, 0, 0, nullptr, W(text.c_str()), UINT(text.size()),
+                    c.advances ? logicalDx.data() : nullptr);
+        EXPECT_EQ(mapped.Art(), plain.Art()) << c.name;
+        EXPECT_LT(Ink(mapped, 160, 48).right - Ink(mapped, 160, 48).left, 100) << c.name;
+        // The current position moves on by the logical width.
+        POINT at{};
+        GetCurrentPositionEx(mapped.Dc(), &at);
+        SIZE e = Extent(mapped.Dc(), text);
+        const LONG width = c.advances ? LONG(220 * text.size()) : e.cx;
+        const LONG expected = (c.align & TA_CENTER) == TA_CENTER ? 1600
+                              : (c.align & TA_RIGHT) != 0        ? 1600 - width
+                                                                 : 1600 + width;
+        EXPECT_EQ(at.x, expected) << c.name;
+        SelectObject(plain.Dc(), GetStockObject(SYSTEM_FONT));
+        SelectObject(mapped.Dc(), GetStockObject(SYSTEM_FONT));
+    }
+    DeleteObject(device);
+    DeleteObject(logical);
+}
+
 TEST(KwGdiTextTest, RowBlendGivesThePixelsOfThePlainBlend)
 {
     struct Case

@@ -17,3 +17,10 @@ struct QDXRealisedFont
 void QDXRealiseFont(const BYTE* aLogFont, QDXRealisedFont* aOut);
 // The 60-byte narrow logical font widened to the 92-byte wide one (face through the ANSI code page).
 void QDXWidenLogFont(const BYTE* aNarrow, BYTE aWide[92]);
+// The font descriptor's height for a realised font of aPageHeight page units (unsigned). Text is drawn with the
+// negative of the descriptor's height, so it holds the metafile's height with the opposite sign: a character
+// height (negative) is drawn as a character height, a cell height as a cell height.
+inline int QDXDescriptorHeight(const QDXRealisedFont& aFont, int aPageHeight)
+{
+    return aFont.height < 0 ? aPageHeight : -aPageHeight;
+}

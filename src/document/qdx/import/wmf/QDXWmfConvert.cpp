@@ -809,7 +809,7 @@ DWORD CQDXWmfConvert::AddFontDescriptor(const BYTE* aLogFont, BYTE* aCharset)
     QDXPoint size = MapSize(real.width, real.height < 0 ? -real.height : real.height);
     if (aCharset != nullptr)
         *aCharset = real.charset;
-    return QDXAddFontDescriptor(aLogFont, real.height < 0 ? -size.y : size.y, size.x, real.weight, real.charset,
+    return QDXAddFontDescriptor(aLogFont, QDXDescriptorHeight(real, size.y), size.x, real.weight, real.charset,
                                 real.face, m_pDocument);
 }
 
