@@ -88,7 +88,7 @@ bool NextHook(int aKind, uintptr_t aAfter, CKwHook* aHook)
 
 HHOOK SetWindowsHookExA(int aKind, HOOKPROC aProc, HINSTANCE, DWORD aThreadId)
 {
-    if ((aKind != WH_CBT && aKind != WH_KEYBOARD_LL) || aProc == nullptr) {
+    if ((aKind != WH_CBT && aKind != WH_KEYBOARD && aKind != WH_KEYBOARD_LL) || aProc == nullptr) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
@@ -178,4 +178,15 @@ bool KwUserCallKeyboardLL(UINT aVirtualKey, bool aDown, bool aAlt, bool aInjecte
         return first.m_Proc(HC_ACTION, message, data) != 0;
     CKwHookCall call{first.m_Proc, HC_ACTION, message, data};
     return SendMessageA(first.m_Window, kHookCall, 0, reinterpret_cast<LPARAM>(&call)) != 0;
+}
+
+bool KwUserKeyboardHookDiscards(const MSG& aMsg)
+{
+    if (aMsg.message != WM_KEYDOWN && aMsg.message != WM_KEYUP && aMsg.message != WM_SYSKEYDOWN &&
+        aMsg.message != WM_SYSKEYUP)
+        return false;
+    CKwHook first{};
+    if (!NextHook(WH_KEYBOARD, 0, &first))
+        return false;
+    return first.m_Proc(HC_ACTION, aMsg.wParam, aMsg.lParam) != 0;
 }

@@ -31,6 +31,12 @@ typedef PAINTSTRUCT* LPPAINTSTRUCT;
 #define RDW_FRAME 0x0400u
 #define RDW_NOFRAME 0x0800u
 
+// ScrollWindowEx
+#define SW_SCROLLCHILDREN 0x0001u
+#define SW_INVALIDATE 0x0002u
+#define SW_ERASE 0x0004u
+#define SW_SMOOTHSCROLL 0x0010u
+
 #define PRF_CHECKVISIBLE 0x00000001u
 #define PRF_NONCLIENT 0x00000002u
 #define PRF_CLIENT 0x00000004u
@@ -55,6 +61,12 @@ KW_USER_EXPORT int GetUpdateRgn(HWND aWindow, HRGN aRegion, BOOL aErase);
 KW_USER_EXPORT BOOL UpdateWindow(HWND aWindow);
 KW_USER_EXPORT BOOL RedrawWindow(HWND aWindow, const RECT* aRect, HRGN aRegion, UINT aFlags);
 KW_USER_EXPORT HBRUSH GetSysColorBrush(int aIndex);
+// Moves the client area's pixels in aScroll (NULL: all of it) by (aDx, aDy), drawing only inside aClip (NULL: the
+// client area); the band it uncovers, with any waiting update moved along, goes to aUpdate and aUpdateRect
+// (optional) and with SW_INVALIDATE into the update region (SW_ERASE: erased first). SW_SCROLLCHILDREN moves the
+// children too (those meeting aScroll when one is given). The kind of the uncovered region, or ERROR.
+KW_USER_EXPORT int ScrollWindowEx(HWND aWindow, int aDx, int aDy, const RECT* aScroll, const RECT* aClip, HRGN aUpdate,
+                                  LPRECT aUpdateRect, UINT aFlags);
 
 // Pictures of a window (its part of its top-level's surface, frame included) and of the virtual screen.
 KW_USER_EXPORT BOOL KwPlatformSaveWindowPng(HWND aWindow, const char* aPath);

@@ -587,12 +587,20 @@ LRESULT DispatchMessageW(const MSG* aMsg)
 
 BOOL GetMessageW(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aMax)
 {
-    return GetMessageA(aMsg, aWindow, aMin, aMax);
+    for (;;) {
+        BOOL got = GetMessageA(aMsg, aWindow, aMin, aMax);
+        if (got <= 0 || !KwUserKeyboardHookDiscards(*aMsg))
+            return got;
+    }
 }
 
 BOOL PeekMessageW(LPMSG aMsg, HWND aWindow, UINT aMin, UINT aMax, UINT aRemove)
 {
-    return PeekMessageA(aMsg, aWindow, aMin, aMax, aRemove);
+    for (;;) {
+        BOOL got = PeekMessageA(aMsg, aWindow, aMin, aMax, aRemove);
+        if (!got || (aRemove & PM_REMOVE) == 0 || !KwUserKeyboardHookDiscards(*aMsg))
+            return got;
+    }
 }
 
 LONG_PTR SetWindowLongPtrW(HWND aWindow, int aIndex, LONG_PTR aValue)

@@ -50,6 +50,8 @@ bool KwUserReallyVisibleLocked(const CKwWindow& aWindow);
 HWND KwUserRoot(HWND aWindow);
 // aAncestor is aWindow or one of its ancestors.
 bool KwUserIsSelfOrAncestor(HWND aAncestor, HWND aWindow);
+// The thread's WH_KEYBOARD hooks for a key message being taken from the queue: true when one discards it.
+bool KwUserKeyboardHookDiscards(const MSG& aMsg);
 
 // Runs the CBT hooks of the calling thread; non-zero means "refuse".
 LRESULT KwUserCallCbt(int aCode, WPARAM aWParam, LPARAM aLParam);
