@@ -57,31 +57,33 @@ std::u16string ChoiceStat(const CPollDataMgr& aManager, UINT aQuestion, BYTE aCh
     return Ascii(cell);
 }
 
-// Writes the buffer as it fills; the first write error is kept.
+// Writes the buffer as it fills; the first write error is kept. The buffer's UTF-16 units are written as they lie in
+// memory, which is little-endian here.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the export writes UTF-16LE from memory");
 class CExportWriter
 {
 public:
     explicit CExportWriter(HANDLE aFile) : m_hFile(aFile) { m_buffer.reserve(kLineBuffer); }
 
-    void Add(const std::u16string& aText)
+    void Add(const char16_t* aText, size_t aLength)
     {
-        m_buffer += aText;
+        m_buffer.append(aText, aLength);
         if (m_buffer.size() > kFlushAt)
             Flush();
+    }
+    void Add(const std::u16string& aText) { Add(aText.data(), aText.size()); }
+    template <size_t N>
+    void Add(const char16_t (&aText)[N])
+    {
+        Add(aText, N - 1);
     }
     void Flush()
     {
         if (m_buffer.empty())
             return;
         DWORD bytes = static_cast<DWORD>(m_buffer.size() * 2);
-        std::string out;
-        out.reserve(bytes);
-        for (char16_t unit : m_buffer) {
-            out.push_back(static_cast<char>(unit & 0xFF));
-            out.push_back(static_cast<char>(unit >> 8));
-        }
         DWORD written = 0;
-        if (!WriteFile(m_hFile, out.data(), bytes, &written, nullptr) || written != bytes)
+        if (!WriteFile(m_hFile, m_buffer.data(), bytes, &written, nullptr) || written != bytes)
             m_bFailed = true;
         m_buffer.clear();
     }
@@ -130,7 +132,7 @@ int CPollDataMgr::WriteResultToFile(const CKwString& aPath)
                 for (const CPollAnswer* answer : m_Answers) {
                     const CQuestionKey* key = answer->GetKey(static_cast<int>(q));
                     bool picked = key != nullptr && !key->IsText() && j < 32 && (key->m_dwValue >> j & 1u) != 0;
-                    out.Add(picked ? u"\t1" : u"\t0");
+                    out.Add(picked ? u"\t1" : u"\t0", 2);
                 }
                 out.Add(u"\r\n");
             }
