@@ -29,7 +29,7 @@
 // the start), "wait MS", "pass NODE", "back NODE" (the microphone passed to the node and taken back), "view USER
 // CHANNEL" (a user's camera channel shown), "share" and "unshare" (the application sharing component asked to share and
 // to stop), "picture FILE" (the screen engine's received picture as a PNG), "menu ITEM SEL" (the next popup menu
-// chooses ITEM, then a right click injected 4 points into the window; done once a menu took it), "children SEL" (says
+// chooses ITEM, then a right click injected 4 points into the window; done once a menu took it), "select SEL ROW" (the list view's row selected, as a click selects it), "children SEL" (says
 // "CHILDREN <w>x<h> ..." of the window's shown children), "forge set USER CHANNEL FPS" and "forge ptz USER CHANNEL
 // ACTION" (a camera set request or steering unit sent to USER straight into the session, as a peer without the rights
 // might send it), "board", "open TYPE", "capture" and "sync FLAG" (the document sharing component asked to share a
@@ -68,6 +68,7 @@
 #include "IVideoEngine.h"
 #include "KwCompHostDevices.h"
 #include "KwControls.h"
+#include "KwControlsListView.h"
 #include "KwControlsTrackBar.h"
 #include "KwDshowGraph.h"
 #include "KwGdiPng.h"
@@ -636,6 +637,16 @@ public:
                 if (!done)
                     KwPlatformMenuClearScript();
             }
+        } else if (verb == "select") {
+            std::string selector;
+            int row = -1;
+            in >> selector >> row;
+            HWND list = Find(selector);
+            LVITEMW state{};
+            state.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+            state.state = LVIS_SELECTED | LVIS_FOCUSED;
+            done = list != nullptr && row >= 0 &&
+                   SendMessageW(list, LVM_SETITEMSTATE, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&state));
         } else if (verb == "children") {
             std::string selector;
             in >> selector;

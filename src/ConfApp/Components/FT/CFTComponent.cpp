@@ -380,6 +380,17 @@ CFTDownloadItem* CFTComponent::FindDownload(DWORD aSharer, const std::u16string&
     return nullptr;
 }
 
+bool CFTComponent::FindOffer(const CQuenSID& aSharer, const std::u16string& aFileName, DWORD& aFileHandle,
+                             uint64_t& aSize) const
+{
+    const CFTDownloadItem* download = FindDownload(aSharer.GetBuffer(), aFileName);
+    if (download == nullptr)
+        return false;
+    aFileHandle = download->m_fileHandle;
+    aSize = download->m_fileSize;
+    return true;
+}
+
 // --- engine -------------------------------------------------------------------------------------------------------
 
 int CFTComponent::CheckFileSize(const std::u16string& aPath, uint64_t& aSize) const

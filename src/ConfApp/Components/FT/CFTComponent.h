@@ -83,6 +83,11 @@ public:
     int FTAcceptFile(const CQuenSID& aSharer, const std::u16string& aFileName, bool aAccept,
                      const std::u16string& aSavePath, DWORD& aFileHandle);
     int CancelShareByPath(const std::u16string& aPath);
+    // The first valid download of this sharer (32-bit id) and file name (any case): its handle and size.
+    bool FindOffer(const CQuenSID& aSharer, const std::u16string& aFileName, DWORD& aFileHandle, uint64_t& aSize) const;
+    // Whether a valid upload has this path (any case).
+    bool IsShared(const std::u16string& aPath) const { return FindUploadByPath(aPath) != nullptr; }
+    LONGLONG MaxFileSizeMB() const { return m_maxFileSizeMB; }
 
     // IComponentFT
     int Reserved0(DWORD, DWORD) override { return 0; }

@@ -33,6 +33,11 @@ __attribute__((destructor)) void FTProcessDetach()
 
 } // namespace
 
+HINSTANCE FTResources()
+{
+    return Module().Resources();
+}
+
 std::u16string FTLoadString(UINT aId)
 {
     WCHAR text[512] = {};

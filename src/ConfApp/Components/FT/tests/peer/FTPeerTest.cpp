@@ -14,8 +14,9 @@
 namespace {
 
 constexpr unsigned kDownloadRight = 0x00800000u;
-// Random bytes do not pack: every block travels whole.
-constexpr size_t kFileBytes = size_t(50) << 20;
+// Random bytes do not pack: every block travels whole. 50 MB pass in about a minute in both builds, but the copies,
+// the sharer's and the server's block stores hold some 350 MB then, more than a shared test machine may have free.
+constexpr size_t kFileBytes = size_t(16) << 20;
 constexpr int kClockSpeed = 8;
 
 class FTPeerTest : public KwTestHostMeeting
@@ -33,6 +34,20 @@ protected:
         // The pumps' 200 ms ticks, sped up: the transfer keeps its pace in the host's time.
         aHost.m_Process.SetEnv("KW_CLOCK_SPEED", std::to_string(kClockSpeed));
         return Join(aHost, start);
+    }
+    // The host's drive root is "/": C: and backslashes.
+    static std::string WindowsPath(const std::string& aNative)
+    {
+        std::string path = "C:" + aNative;
+        for (char& c : path)
+            c = c == '/' ? '\\' : c;
+        return path;
+    }
+    std::string FreeSpace() const
+    {
+        std::error_code error;
+        const std::filesystem::space_info space = std::filesystem::space(m_folder, error);
+        return error ? std::string("unknown") : std::to_string(space.available >> 20) + " MB";
     }
     static uint64_t SizeOf(const std::string& aPath)
     {
@@ -68,7 +83,8 @@ TEST_F(FTPeerTest, BothReceiversSaveTheSharersBytes)
             out.write(reinterpret_cast<const char*>(&word), sizeof(word));
         }
     }
-    ASSERT_TRUE(m_a.Act("pick " + shared));
+    // New share: the dialog takes the path.
+    ASSERT_TRUE(m_a.Act("answer 1 8314=" + WindowsPath(shared)));
     ASSERT_TRUE(m_a.Act("click 8307"));
     ASSERT_TRUE(m_a.Act("log CFTComponent::FTShareFile, send PduShareFileRequest"));
 
@@ -77,6 +93,7 @@ TEST_F(FTPeerTest, BothReceiversSaveTheSharersBytes)
     for (auto [host, path] : {std::pair{&m_b, toB}, std::pair{&m_c, toC}}) {
         ASSERT_TRUE(host->Act("log CFTComponent::OnShareFile, filehandle = "));
         ASSERT_TRUE(host->Act("save " + path));
+        ASSERT_TRUE(host->Act("select #8312 0"));
         ASSERT_TRUE(host->Act("click 8310"));
         ASSERT_TRUE(host->Act("log CFTComponent::FTAcceptFile, send PduShareFileResponse"));
     }
@@ -87,7 +104,7 @@ TEST_F(FTPeerTest, BothReceiversSaveTheSharersBytes)
     };
     ASSERT_TRUE(KwTestWaitWhileProgressing([&] { return SizeOf(toB) == kFileBytes && SizeOf(toC) == kFileBytes; },
                                            written, 60000))
-        << written() << " of " << 2 * kFileBytes << " bytes";
+        << written() << " of " << 2 * kFileBytes << " bytes; free space: " << FreeSpace();
     const std::string sum = Sha256(shared);
     ASSERT_EQ(64u, sum.size());
     EXPECT_EQ(sum, Sha256(toB));
