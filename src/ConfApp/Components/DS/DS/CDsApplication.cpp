@@ -1,6 +1,7 @@
 #include "CDsApplication.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "CDsComponent.h"
@@ -11,6 +12,14 @@
 #include "CDsVPrinterAdapter.h"
 #include "CDsWbView.h"
 #include "CDsBlankPageObject.h"
+#include "CDsDibObject.h"
+#include "CDsEmfObject.h"
+#include "CDsJpegObject.h"
+#include "CDsPngObject.h"
+#include "CDsPptImportDlg.h"
+#include "CDsWmfObject.h"
+#include "DsImportFunctions.h"
+#include "DsPresentationVersion.h"
 #include "CDsPage.h"
 #include "ComponentFeatures.h"
 #include "DsCommands.h"
@@ -18,7 +27,9 @@
 #include "IConference.h"
 #include "KwGdiObjects.h"
 #include "KwLog.h"
+#include "KwPlatformFiles.h"
 #include "KwUserMessageBox.h"
+#include "KwUserPickers.h"
 #include "KwUserResources.h"
 #include "KwUserWindows.h"
 
@@ -64,6 +75,7 @@ CDsApplication::CDsApplication()
 
 CDsApplication::~CDsApplication()
 {
+    CScreenCapture::UnRegSink(this);
     Release();
     m_MasterDoc.SetMasterDoc(nullptr);
     m_DocMgr.RemoveAll();
@@ -333,14 +345,378 @@ int CDsApplication::ShareWhiteboard()
     return 1;
 }
 
-int CDsApplication::OpenDocument(DWORD)
+namespace {
+
+constexpr size_t kMostPath = 200;
+constexpr UINT kPathTooLong = 2178;
+constexpr UINT kNotEnrolled = 2180;
+constexpr UINT kCannotOpen = 3064;
+constexpr UINT kAlreadyShared = 3061;
+constexpr UINT kPrintShared = 2005;
+constexpr UINT kDsCaption = 2003;
+constexpr UINT kNoPowerPoint = 3083;
+constexpr UINT kPowerPointCaption = 3050;
+constexpr UINT kCaptureTooMany = 3044;
+constexpr UINT kFilter = 3080;
+constexpr UINT kPowerPointFilter = 3082;
+
+std::string Extension(const std::string& aPath)
 {
+    const size_t dot = aPath.find_last_of('.');
+    if (dot == std::string::npos)
+        return std::string();
+    std::string ext = aPath.substr(dot);
+    for (char& c : ext)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// The text after the last backslash, at most 259 bytes.
+std::string DisplayName(const std::string& aPath)
+{
+    const size_t cut = aPath.find_last_of('\\');
+    return (cut == std::string::npos ? aPath : aPath.substr(cut + 1)).substr(0, 259);
+}
+
+bool IsPowerPointName(const std::string& aPath)
+{
+    const std::string ext = Extension(aPath);
+    return ext == ".ppt" || ext == ".pps" || ext == ".pptx";
+}
+
+// The bits per pixel of a bitmap with or without its file header; 0 when it is too short.
+int BitmapBits(const uint8_t* aBytes, uint32_t aLength)
+{
+    const uint32_t info = aLength >= 2 && aBytes[0] == 'B' && aBytes[1] == 'M' ? 14 : 0;
+    if (aLength < info + 16)
+        return 0;
+    return aBytes[info + 14] | (aBytes[info + 15] << 8);
+}
+
+UINT_PTR CALLBACK OpenHook(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+} // namespace
+
+uint32_t CDsApplication::GetFileData(const std::string& aPath)
+{
+    m_FileData.clear();
+    HANDLE file = CreateFileA(aPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    KW_INFO_TRACE("CDsApplication::GetFileData: " << aPath << ", hFile: " << static_cast<const void*>(file));
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    DWORD high = 0;
+    const DWORD low = GetFileSize(file, &high);
+    const uint64_t size = (static_cast<uint64_t>(high) << 32) | low;
+    if (low == INVALID_FILE_SIZE || size == 0 || size > kDsMostFileBytes) {
+        if (size > kDsMostFileBytes)
+            KW_ERROR_TRACE("CDsApplication::GetFileData. too large: " << aPath << ", size = " << size);
+        CloseHandle(file);
+        return 0;
+    }
+    m_FileData.resize(static_cast<size_t>(size));
+    DWORD read = 0;
+    const BOOL ok = ReadFile(file, m_FileData.data(), static_cast<DWORD>(size), &read, nullptr);
+    CloseHandle(file);
+    if (!ok || read != size) {
+        m_FileData.clear();
+        return 0;
+    }
+    return static_cast<uint32_t>(size);
+}
+
+CDsDocument* CDsApplication::StartFileDocument(uint32_t aKind, int aFitMode, const std::string& aPath,
+                                               const std::string& aName, int aNumber)
+{
+    CDsDocument* doc = m_DocMgr.CreateDocument(0, aKind, aPath.substr(0, 259));
+    doc->m_nOwnerNode = m_OwnUser.GetUserId().GetBuffer();
+    doc->SetDocID(m_pRemoteView->AllocFileHandle());
+    doc->m_nFitMode = aFitMode;
+    doc->m_bFile = 1;
+    RegisterViews(doc);
+    doc->SetCurrentPage(1);
+    doc->m_bLocal = 1;
+    doc->m_nNumber = aNumber;
+    doc->m_bWhiteboard = aKind == kDsDocWhiteboard ? 1 : 0;
+    doc->m_strTitle = aName;
+    CDsDocCmd start(CMD_DOC_NEW_DOC);
+    start.m_nDocID = doc->GetDocID();
+    start.m_pObject = doc;
+    doc->OnCommand(start);
+    return doc;
+}
+
+void CDsApplication::FinishFileDocument(CDsDocument* aDoc, CDsIDObject* aBody, bool aKeyed)
+{
+    CDsPage* page = aDoc->CreatePage();
+    if (aKeyed)
+        page->SetPageBodyBlock(aDoc->NextSerial());
+    if (aBody != nullptr) {
+        page->SetPageNo(1);
+        page->PushBlock(aBody, true, 0, 1);
+    }
+    CDsDocCmd newPage(CMD_DOC_NEW_PAGE);
+    newPage.m_nDocID = aDoc->GetDocID();
+    newPage.m_pObject = page;
+    aDoc->OnCommand(newPage);
+    m_FileData.clear();
+    m_FileData.shrink_to_fit();
+    CDsDocCmd end(CMD_DOC_END_DOC);
+    end.m_nDocID = aDoc->GetDocID();
+    end.m_pObject = aDoc;
+    aDoc->OnCommand(end);
+}
+
+CDsIDObject* CDsApplication::BitmapOrJpeg(const uint8_t* aBytes, uint32_t aLength)
+{
+    auto* bitmap = new CDsDibObject;
+    if (bitmap->SetData(aBytes, aLength) != 0) {
+        delete bitmap;
+        return nullptr;
+    }
+    const int bits = BitmapBits(aBytes, aLength);
+    const uint16_t colours = static_cast<uint16_t>(bits > 0 && bits < 32 ? 1u << bits : 0u);
+    if (colours == 16 || colours == 256)
+        return bitmap;
+    auto* jpeg = new CDsJpegObject;
+    if (jpeg->SetData(aBytes, aLength, true) == 0 && jpeg->GetBlockDataSize() != 0 &&
+        jpeg->GetBlockDataSize() < bitmap->GetBlockDataSize()) {
+        delete bitmap;
+        return jpeg;
+    }
+    delete jpeg;
+    return bitmap;
+}
+
+void CDsApplication::HandleSingleEmfFile(const std::string& aPath)
+{
+    KW_INFO_TRACE("CDsApplication::HandleSingleEmfFile. Open Bmp File = " << aPath);
+    const uint32_t size = GetFileData(aPath);
+    if (size == 0 || m_pRemoteView == nullptr)
+        return;
+    CDsDocument* doc = StartFileDocument(1, IsPowerPointName(aPath) ? 1 : 2, aPath, DisplayName(aPath), 0);
+    std::vector<uint8_t> packed;
+    const int result = DsCompressData(packed, m_FileData.data(), size);
+    auto* emf = new CDsEmfObject;
+    if (result == kDsCompressed) {
+        emf->SetPackedData(m_FileData.data(), size, packed.data(), static_cast<uint32_t>(packed.size()));
+    } else {
+        // A small or incompressible metafile travels as it is, as printed pages do.
+        if (result != kDsNotCompressed)
+            KW_ERROR_TRACE("CDsApplication::HandleSingleEmfFile. to Zip Failed. dwFileSize = "
+                           << size << ", dwZipOutSize = " << packed.size() << " this=" << static_cast<void*>(this));
+        emf->SetPackedData(m_FileData.data(), size, nullptr, 0);
+    }
+    FinishFileDocument(doc, emf, true);
+}
+
+void CDsApplication::HandleSingleWmfFile(const std::string& aPath)
+{
+    KW_INFO_TRACE("CDsApplication::HandleSingleWmfFile. Open Bmp File = " << aPath);
+    const uint32_t size = GetFileData(aPath);
+    if (size == 0 || m_pRemoteView == nullptr)
+        return;
+    CDsDocument* doc = StartFileDocument(7, IsPowerPointName(aPath) ? 1 : 2, aPath, DisplayName(aPath), 0);
+    auto* wmf = new CDsWmfObject;
+    if (wmf->SetData(m_FileData.data(), size) != 0) {
+        delete wmf;
+        wmf = nullptr;
+    }
+    FinishFileDocument(doc, wmf, true);
+}
+
+void CDsApplication::HandleSingleBmpFile(const std::string& aPath)
+{
+    KW_INFO_TRACE("CDsApplication::HandleSingleBmpFile. Open Bmp File = " << aPath);
+    const uint32_t size = GetFileData(aPath);
+    if (size == 0)
+        return;
+    CDsDocument* doc = StartFileDocument(2, 2, aPath, DisplayName(aPath), 0);
+    FinishFileDocument(doc, BitmapOrJpeg(m_FileData.data(), size), true);
+}
+
+void CDsApplication::HandleSingleJpgFile(const std::string& aPath)
+{
+    KW_INFO_TRACE("CDsApplication::HandleSingleJpgFile. Open Jpeg File = " << aPath);
+    const uint32_t size = GetFileData(aPath);
+    if (size == 0) {
+        KW_INFO_TRACE("CDsApplication::HandleSingleJpgFile. end");
+        return;
+    }
+    CDsDocument* doc = StartFileDocument(3, 2, aPath, DisplayName(aPath), 0);
+    KW_INFO_TRACE("CDsApplication::HandleSingleJpgFile. new page");
+    auto* jpeg = new CDsJpegObject;
+    KW_INFO_TRACE("CDsApplication::HandleSingleJpgFile. new jpeg object");
+    const bool bitmap = size >= 2 && m_FileData[0] == 'B' && m_FileData[1] == 'M';
+    if (jpeg->SetData(m_FileData.data(), size, bitmap) != 0) {
+        delete jpeg;
+        jpeg = nullptr;
+    }
+    FinishFileDocument(doc, jpeg, true);
+    KW_INFO_TRACE("CDsApplication::HandleSingleJpgFile. end");
+}
+
+void CDsApplication::HandleSinglePngFile(const std::string& aPath)
+{
+    KW_INFO_TRACE("CDsApplication::HandleSinglePngFile. Open Jpeg File = " << aPath);
+    const uint32_t size = GetFileData(aPath);
+    if (size == 0) {
+        KW_INFO_TRACE("CDsApplication::HandleSinglePngFile. end");
+        return;
+    }
+    CDsDocument* doc = StartFileDocument(8, 2, aPath, DisplayName(aPath), 0);
+    KW_INFO_TRACE("CDsApplication::HandleSinglePngFile. new page");
+    auto* png = new CDsPngObject;
+    KW_INFO_TRACE("CDsApplication::HandleSinglePngFile. new jpeg object");
+    if (png->SetData(m_FileData.data(), size) != 0) {
+        delete png;
+        png = nullptr;
+    }
+    FinishFileDocument(doc, png, true);
+    KW_INFO_TRACE("CDsApplication::HandleSinglePngFile. end");
+}
+
+int CDsApplication::HandlePrintFile(const std::string& aPath)
+{
+    if (m_DocMgr.FindDocumentByPath(aPath) != nullptr)
+        return ShowMessage(kPrintShared, kDsCaption);
+    const int result = m_pVPrinter != nullptr ? m_pVPrinter->ImportFile(aPath) : -1;
+    KW_INFO_TRACE("CDsApplication::HandlePrintFile. lpFileName = " << aPath << ", nRet =" << result);
+    return 0;
+}
+
+void CDsApplication::OpenFile(const std::string& aPath, DWORD)
+{
+    if (aPath.empty())
+        return;
+    if (aPath.size() > kMostPath) {
+        ShowMessage(kPathTooLong, kDsCaption);
+        return;
+    }
+    if (m_bReady == 0) {
+        ShowMessage(kNotEnrolled, kDsCaption);
+        return;
+    }
+    HANDLE file = CreateFileA(aPath.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD high = 0;
+    const DWORD low = file != INVALID_HANDLE_VALUE ? GetFileSize(file, &high) : INVALID_FILE_SIZE;
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    // A file too large to read is refused as one that cannot be opened.
+    if (file == INVALID_HANDLE_VALUE || ((static_cast<uint64_t>(high) << 32) | low) > kDsMostFileBytes) {
+        ShowMessage(kCannotOpen, kDsCaption, aPath.c_str());
+        return;
+    }
+    if (aPath.size() < 3)
+        return;
+    if (m_DocMgr.FindDocumentByPath(aPath) != nullptr ||
+        (m_pVPrinter != nullptr && m_pVPrinter->IsFilePending(aPath) != 0)) {
+        ShowMessage(kAlreadyShared, kShareCaption);
+        return;
+    }
+    const std::string ext = Extension(aPath);
+    if (ext.empty())
+        return;
+    if (ext == ".emf") {
+        HandleSingleEmfFile(aPath);
+    } else if (ext == ".wmf") {
+        HandleSingleWmfFile(aPath);
+    } else if (ext == ".imf" || ext == ".xmf") {
+        return;
+    } else if (ext == ".bmp" || ext == ".dib") {
+        HandleSingleBmpFile(aPath);
+    } else if (ext == ".jpg" || ext == ".jpeg") {
+        HandleSingleJpgFile(aPath);
+    } else if (ext == ".png") {
+        HandleSinglePngFile(aPath);
+    } else if (ext == ".ppt" || ext == ".pptx") {
+        CDsPptImportDlg dialog;
+        if (dialog.DoModal(m_hParentWnd) != IDOK)
+            return;
+        const int mode = dialog.GetChoice() == 1 ? 3 : 1;
+        CreateVPrinterAdapter()->SetOption(0, &mode);
+        HandlePrintFile(aPath);
+    } else if (ext == ".qdx") {
+        const int mode = 3;
+        CreateVPrinterAdapter()->SetOption(0, &mode);
+        HandlePrintFile(aPath);
+    } else {
+        CreateVPrinterAdapter();
+        HandlePrintFile(aPath);
+    }
+}
+
+int CDsApplication::OpenDocument(DWORD aType)
+{
+    if (m_DocMgr.GetCount() >= kMostDocuments) {
+        ShowMessage(kTooManyText, kShareCaption, static_cast<int>(kMostDocuments));
+        return 0;
+    }
+    UINT filterId = kFilter;
+    if (aType == 2) {
+        if (DsPresentationVersion() == -1) {
+            ShowMessage(kNoPowerPoint, kPowerPointCaption);
+            return 0;
+        }
+        filterId = kPowerPointFilter;
+    }
+    std::string filter = LoadFormat(filterId);
+    std::replace(filter.begin(), filter.end(), '\t', '\0');
+    filter.push_back('\0');
+    char path[260] = {};
+    OPENFILENAMEA dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = m_hParentWnd;
+    dialog.lpstrFilter = filter.c_str();
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = sizeof(path);
+    dialog.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | OFN_ENABLESIZING | OFN_ENABLEHOOK;
+    dialog.lpfnHook = &OpenHook;
+    if (!GetOpenFileNameA(&dialog))
+        path[0] = '\0';
+    OpenFile(path, aType);
     return 0;
 }
 
 int CDsApplication::StartScreenCapture()
 {
-    return 0;
+    CDsRoleWords words;
+    words.m_nRole = m_OwnUser.GetRole();
+    words.m_nPrivilege = m_OwnUser.GetPri();
+    words.m_bBlocked = m_bBlocked != 0;
+    // The capture right is the drawing right's rule.
+    if (CheckDsDrawPrivilege(words) == 0)
+        return 0;
+    if (m_DocMgr.GetCount() >= kMostDocuments)
+        return ShowMessage(kCaptureTooMany, kShareCaption);
+    if (m_pContainerDV != nullptr)
+        m_pContainerDV->OnDVCommand(130, nullptr);
+    CScreenCapture::SetCaptureHostWindow(m_hCaptureHideWnd, m_bCaptureHide != 0 ? TRUE : FALSE);
+    return CScreenCapture::NewInstance(this);
+}
+
+int CDsApplication::OnCaptureFinish(const uint8_t* aBmp, uint32_t aLength)
+{
+    KW_INFO_TRACE("CDsApplication::OnCaptureFinish(). lpBmpBuf = " << static_cast<const void*>(aBmp)
+                                                                   << " , dwBmpBufSize =  " << aLength
+                                                                   << " this=" << static_cast<void*>(this));
+    HandleCaptureBitmap(aBmp, aLength);
+    DWORD captured = aBmp != nullptr ? 1 : 0;
+    if (m_pContainerDV != nullptr)
+        m_pContainerDV->OnDVCommand(131, &captured);
+    return aBmp != nullptr && aLength != 0 ? 0 : 1;
+}
+
+void CDsApplication::HandleCaptureBitmap(const uint8_t* aBmp, uint32_t aLength)
+{
+    if (aBmp == nullptr || aLength == 0)
+        return;
+    const int number = m_DocMgr.NextCaptureNumber();
+    CDsDocument* doc = StartFileDocument(9, 0, std::string(), CaptureName(number), number);
+    doc->m_dZoom = 1.0;
+    FinishFileDocument(doc, BitmapOrJpeg(aBmp, aLength), true);
 }
 
 void CDsApplication::OnCmdMessage(CDsDocCmd& aCmd)

@@ -13,11 +13,13 @@
 #include "CDsImfEngine.h"
 #include "CDsMasterDocHolder.h"
 #include "CDsObserverList.h"
+#include "CScreenCapture.h"
 #include "DsPrivilege.h"
 #include "KwGdiTypes.h"
 #include "QuenRosterInfo.h"
 
 class CDsComponent;
+class CDsIDObject;
 class CDsMasterFrame;
 class CDsPptProvider;
 class CDsPptView;
@@ -33,11 +35,14 @@ class CUpdateChannel;
 class IDsWbTool;
 class ISessionClient;
 
-class CDsApplication
+// Files larger than this are not read (256 MiB).
+constexpr uint64_t kDsMostFileBytes = 256ull << 20;
+
+class CDsApplication : public IScreenCaptureSink
 {
 public:
     CDsApplication();
-    ~CDsApplication();
+    ~CDsApplication() override;
     CDsApplication(const CDsApplication&) = delete;
     CDsApplication& operator=(const CDsApplication&) = delete;
 
@@ -83,6 +88,22 @@ public:
     int ShareWhiteboard();
     int OpenDocument(DWORD aType);
     int StartScreenCapture();
+    // A chosen file checked and handed to the handler of its extension; the type is not used.
+    void OpenFile(const std::string& aPath, DWORD aType);
+    // One-page documents of a file (Windows-form paths).
+    void HandleSingleEmfFile(const std::string& aPath);
+    void HandleSingleWmfFile(const std::string& aPath);
+    void HandleSingleBmpFile(const std::string& aPath);
+    void HandleSingleJpgFile(const std::string& aPath);
+    void HandleSinglePngFile(const std::string& aPath);
+    // To the virtual-printer import: 0, or the box's result when the file is shared already.
+    int HandlePrintFile(const std::string& aPath);
+    // The capture window's result: 0 when bytes came, 1 otherwise.
+    int OnCaptureFinish(const uint8_t* aBmp, uint32_t aLength) override;
+    void HandleCaptureBitmap(const uint8_t* aBmp, uint32_t aLength);
+    // The whole file into the file data: its length, 0 when it cannot be read or is larger than kDsMostFileBytes.
+    uint32_t GetFileData(const std::string& aPath);
+    const std::vector<uint8_t>& FileData() const { return m_FileData; }
     // A message box with an OK button owned by the parent: resource texts, the text formatted with aArgument when
     // one is given. The box's result.
     int ShowMessage(UINT aText, UINT aCaption, const char* aArgument = nullptr);
@@ -154,6 +175,14 @@ public:
 
 private:
     int HandleDocClosePdu(CDsDocCmd& aCmd);
+    // A file, whiteboard or capture document announced (CMD_DOC_NEW_DOC), its one page still to come.
+    CDsDocument* StartFileDocument(uint32_t aKind, int aFitMode, const std::string& aPath, const std::string& aName,
+                                   int aNumber);
+    // The page with aBody (none: an empty page) announced, the file data freed and the document ended.
+    void FinishFileDocument(CDsDocument* aDoc, CDsIDObject* aBody, bool aKeyed);
+    // A bitmap page body, or its JPEG coding when that is smaller (bitmaps of 16 or 256 colours stay).
+    static CDsIDObject* BitmapOrJpeg(const uint8_t* aBytes, uint32_t aLength);
+    std::vector<uint8_t> m_FileData;
     // The shown document and the views' documents no longer name it.
     void ForgetDocument(CDsDocument* aDocument);
     void NotifyPrivilege();

@@ -18,6 +18,7 @@ CDsCodecLib::~CDsCodecLib()
 
 void CDsCodecLib::SetLibraryName(const char* aName)
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (aName == nullptr) {
         Unbind();
         m_bNamed = false;
@@ -33,6 +34,7 @@ void CDsCodecLib::SetLibraryName(const char* aName)
 
 bool CDsCodecLib::Bind()
 {
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
     if (!m_bNamed)
         return false;
     if (m_hModule != nullptr)
@@ -60,6 +62,12 @@ bool CDsCodecLib::Bind()
 }
 
 void CDsCodecLib::Unbind()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_Lock);
+    UnbindLocked();
+}
+
+void CDsCodecLib::UnbindLocked()
 {
     if (m_hModule != nullptr)
         FreeLibrary(m_hModule);

@@ -1,7 +1,9 @@
 #pragma once
 // The binding of an outside library by file name from the program's folder, shared by the three loaders: unbound
 // until first used, bound again at every use while it fails, its entry points looked up by name (the required
-// ones first; a missing required one unbinds).
+// ones first; a missing required one unbinds). The page import's thread and the user-interface thread bind the
+// same loaders, so a binding happens under the loader's lock.
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,9 @@ protected:
     FARPROC Entry(size_t aIndex);
 
 private:
+    void UnbindLocked();
+
+    std::recursive_mutex m_Lock;
     bool m_bNamed = false;
     std::string m_Name;
     HMODULE m_hModule = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <strings.h>
 
+#include "CDsApplication.h"
 #include "CDsPage.h"
 #include "CDsViewBase.h"
 #include "DsCommands.h"
@@ -36,15 +37,57 @@ CDsPage* CDsDocument::GetPage(int aNumber) const
 
 void CDsDocument::OnCommand(CDsDocCmd& aCmd)
 {
-    // Notifications reach every view; the others are raised until one handles them.
+    const char* name = DsCommandName(aCmd.m_nCode);
+    const std::string text = name != nullptr ? name : "";
+    KW_INFO_TRACE("CDsDoc::OnCmdMessage. Enter. nCmd = " << text);
+    // Notifications reach every view; the others are raised until one handles them, then the document acts.
     if (DsCommandRoute(aCmd.m_nCode) == kDsRouteDocNotify) {
         SendToViews(aCmd);
-        return;
+    } else {
+        for (CDsViewBase* view : m_Views) {
+            view->OnCmdMessage(aCmd);
+            if (aCmd.m_bHandled) {
+                KW_INFO_TRACE("CDsDoc::OnCmdMessage. End nCmd = " << text);
+                return;
+            }
+        }
+        HandleCmdMessage(aCmd);
     }
-    for (CDsViewBase* view : m_Views) {
-        view->OnCmdMessage(aCmd);
-        if (aCmd.m_bHandled)
-            return;
+    // The application is the last stop; it may delete this document (a close), so nothing of it is used after.
+    CDsApplication* application = m_pApplication;
+    if (aCmd.m_bHandled == 0 && application != nullptr)
+        application->OnCmdMessage(aCmd);
+    KW_INFO_TRACE("CDsDoc::OnCmdMessage. End nCmd = " << text);
+}
+
+void CDsDocument::HandleCmdMessage(CDsDocCmd& aCmd)
+{
+    switch (aCmd.m_nCode) {
+    case CMD_DOC_NEW_DOC:
+        m_nBuildState = 1;
+        break;
+    case CMD_DOC_END_DOC:
+        m_nBuildState = 2;
+        break;
+    case CMD_DOC_ZOOM: {
+        // 101 fits the width, 102 the whole page, 103 to 112 are fixed factors; others change nothing.
+        static const double kFactors[] = {0.25, 0.5, 0.75, 1.0, 1.25, 1.5, 1.75, 2.0, 3.0, 4.0};
+        const uint32_t value = aCmd.m_nFlag;
+        if (value < 101 || value > 112)
+            break;
+        if (value == 101) {
+            m_nFitMode = 2;
+        } else if (value == 102) {
+            m_nFitMode = 1;
+        } else {
+            m_nFitMode = 0;
+            m_dZoom = kFactors[value - 103];
+        }
+        SendToViews(aCmd);
+        break;
+    }
+    default:
+        break;
     }
 }
 

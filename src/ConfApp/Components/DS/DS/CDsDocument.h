@@ -26,7 +26,10 @@ public:
     CDsDocument(uint32_t aID, uint32_t aType, const std::string& aFileName);
     virtual ~CDsDocument();
     // Passed to every view for the codes routed so, else raised on each view in turn until one handles it.
+    // The application is the last stop unless a view handled it.
     virtual void OnCommand(CDsDocCmd& aCmd);
+    // The document's own part: build states, zoom codes.
+    virtual void HandleCmdMessage(CDsDocCmd& aCmd);
 
     uint32_t GetDocID() const { return m_nDocID; }
     uint32_t GetType() const { return m_nType; }
@@ -64,6 +67,9 @@ public:
     uint32_t m_nBuildState = 0; // 1 while the printer import brings pages, 2 complete
     uint32_t m_nJobID = 0;
     int m_nNumber = 0; // of whiteboards and captures, in their names
+    uint32_t m_bFile = 0; // made from a file, a whiteboard or a capture (not a printer import)
+    // The page keys of this document: 1, 2, ...
+    uint32_t NextSerial() { return ++m_nPageSerial; }
     uint32_t m_nDocParam = 0;
     uint32_t m_nPageTotal = 0;
     std::string m_strTitle; // local code page
@@ -74,6 +80,7 @@ public:
     uint32_t m_nScrollY = 0;
 
 private:
+    uint32_t m_nPageSerial = 0;
     uint32_t m_nDocID;
     uint32_t m_nType;
     std::string m_strFileName;

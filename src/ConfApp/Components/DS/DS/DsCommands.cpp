@@ -82,6 +82,12 @@ const char* DsCommandName(uint32_t aCode)
     return entry != nullptr ? entry->m_Name : nullptr;
 }
 
+std::string GetCmdName(uint32_t aCode)
+{
+    const char* name = DsCommandName(aCode);
+    return name != nullptr ? name : std::string();
+}
+
 EDsCommandRoute DsCommandRoute(uint32_t aCode)
 {
     const CDsCommandEntry* entry = Find(aCode);

@@ -3,6 +3,7 @@
 // view operation each reaches. Codes from 1000 on are raised for changes that came in units, those below for local
 // ones.
 #include <cstdint>
+#include <string>
 
 enum EDsCommand : uint32_t
 {
@@ -65,4 +66,6 @@ enum EDsCommandRoute : int
 
 // NULL for a code that is none of the above.
 const char* DsCommandName(uint32_t aCode);
+// The name, empty for a code that is none of the above.
+std::string GetCmdName(uint32_t aCode);
 EDsCommandRoute DsCommandRoute(uint32_t aCode);

@@ -1,9 +1,12 @@
 // The codec loaders, the counted start of GDI+ and the version codes it depends on.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "CGdiPlusStarter.h"
 #include "CJpegLib.h"
@@ -183,4 +186,21 @@ TEST(DsStartUpTest, TheResourceLibraryComesFromTheLibrarysOwnFolderOnly)
     std::filesystem::current_path(was);
     KwTestRemoveTree(planted);
     KwTestRemoveTree(own);
+}
+
+TEST(DsCodecLibTest, ThreadsBindingOneLoaderAtOnceAllFindItsEntries)
+{
+    // The page import's thread and the user-interface thread reach the same loaders on first use.
+    CPackLib pack;
+    std::atomic<int> bound{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 8; ++i)
+        threads.emplace_back([&] { bound += pack.IsAvailable() ? 1 : 0; });
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(bound.load(), 8);
+    uint8_t data[64] = {};
+    uint8_t out[256] = {};
+    int length = sizeof(out);
+    EXPECT_EQ(pack.Compress(data, sizeof(data), out, &length), 0);
 }
