@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 
+#include "KwGdiTypes.h"
 #include "KwPlatformTypes.h"
 
 class CXMLElement;
