@@ -63,6 +63,9 @@ constexpr uint32_t kShareKeyFrameUnit = 115;
 // answers a search-file request (4101) itself: 4102 with 0 while the file is offered, 1 when it is gone.
 constexpr WORD kChatSession = 0x4;
 constexpr WORD kFileSession = 0x8;
+// Polling speaks on them too; its units are relayed as they come, and its paper handles are the shared-data
+// store's file handles.
+constexpr WORD kPollingSession = 0x1000;
 constexpr int kFileWithdrawn = 3;
 
 uint32_t UnitType(const std::string& aUnit)
@@ -441,7 +444,8 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 s.own.push_back(CQuenChannel(channel, s.id, kVoiceCommandChannel, "def_channel_all", 0));
                 s.channels.push_back(channel);
             } else if (key.nSessionType == kDocumentSession || key.nSessionType == kPlayerSession ||
-                       key.nSessionType == kChatSession || key.nSessionType == kFileSession) {
+                       key.nSessionType == kChatSession || key.nSessionType == kFileSession ||
+                       key.nSessionType == kPollingSession) {
                 // Document sharing speaks on two channels of its own session, told to each member as it enrols.
                 const CQuenSID all(kDocumentChannelBase + 2 * m_dwNextSession);
                 const CQuenSID allUser(kDocumentChannelBase + 2 * m_dwNextSession + 1);

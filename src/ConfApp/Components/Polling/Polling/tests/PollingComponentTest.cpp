@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "CPollingComponent.h"
+#include "PollingFakes.h"
 #include "KwByteStream.h"
 #include "KwTestIconv.h"
 #include "KwTestSessionClient.h"
@@ -25,118 +26,6 @@ constexpr DWORD kOther = 0x2200;
 constexpr DWORD kHost = 0x3100;
 constexpr DWORD kPresenter = 0x3200;
 constexpr DWORD kChannel = 0x7000;
-
-class CFakeContainer : public IContainerBase
-{
-public:
-    int QueryInterface(int aId, void** aOut) override
-    {
-        *aOut = (aId == 6 && m_polling) ? static_cast<void*>(this) : nullptr;
-        return 0;
-    }
-    void Reserved(DWORD aWord) override { m_detaches.push_back(aWord); }
-    int GetUserInfo(DWORD aNode, CQuenRosterInfo& aInfo) override
-    {
-        auto it = m_roles.find(aNode);
-        if (it == m_roles.end())
-            return -1;
-        aInfo.SetUserId(CQuenSID(aNode));
-        aInfo.SetRole(it->second);
-        return 0;
-    }
-    int GetUserName(DWORD, CKwString&) override { return -1; }
-    int GetUserCount(int& aCount, DWORD) override
-    {
-        aCount = 0;
-        return 0;
-    }
-    int OnComponentNotify(int aKind, void*) override
-    {
-        m_notifies.push_back(aKind);
-        return 0;
-    }
-
-    bool m_polling = true;
-    std::map<DWORD, DWORD> m_roles{
-        {kAttendee, 0x10000000}, {kOther, 0x10000000}, {kHost, 0x80000000}, {kPresenter, 0x40000000}};
-    std::vector<DWORD> m_detaches;
-    std::vector<int> m_notifies;
-};
-
-class CFakeMainWnd : public IPollingMainWnd
-{
-public:
-    HWND GetWindowHandle() const override { return nullptr; }
-    void SetRoleAndPriviledge(DWORD aRole, DWORD) override { m_calls.push_back("role " + std::to_string(aRole)); }
-    int IndexOfPaper(DWORD aHandle) const override
-    {
-        for (size_t i = 0; i < m_managers.size(); ++i)
-            if (m_managers[i]->GetPaper()->m_dwPaperId == aHandle)
-                return static_cast<int>(i);
-        return -1;
-    }
-    void OnRecvOnePaper(CPollPaper* aPaper) override
-    {
-        std::string numbers;
-        for (const CQuestion* q : aPaper->m_Questions)
-            numbers += std::to_string(q->m_dwNumber);
-        m_calls.push_back("paper " + std::to_string(aPaper->m_dwPaperId) + " numbers " + numbers);
-        delete aPaper;
-    }
-    void OnRecvOneAnswer(CPollAnswer* aAnswer) override
-    {
-        m_calls.push_back("answer " + std::to_string(aAnswer->m_dwVoterId));
-        delete aAnswer;
-    }
-    CPollDataMgr* FindDataManagerByPaper(DWORD aHandle) const override
-    {
-        int at = IndexOfPaper(aHandle);
-        return at < 0 ? nullptr : m_managers[static_cast<size_t>(at)].get();
-    }
-    std::vector<CPollDataMgr*> DataManagers() const override
-    {
-        std::vector<CPollDataMgr*> out;
-        for (const auto& manager : m_managers)
-            out.push_back(manager.get());
-        return out;
-    }
-    int GetPaperStatus(DWORD aHandle) const override
-    {
-        auto it = m_status.find(aHandle);
-        return it == m_status.end() ? -1 : it->second;
-    }
-    void ShowResult(CPollDataMgr* aManager, CPollAnswer* aOwn) override
-    {
-        m_calls.push_back("results " + std::to_string(aManager->GetPaper()->m_dwPaperId) +
-                          (aOwn != nullptr ? " own" : " none"));
-    }
-    void DisableResultRelease(DWORD aHandle) override { m_calls.push_back("release off " + std::to_string(aHandle)); }
-    void OnPaperClosed(DWORD aHandle) override { m_calls.push_back("closed " + std::to_string(aHandle)); }
-    void OnPaperStopped(DWORD aHandle) override { m_calls.push_back("stopped " + std::to_string(aHandle)); }
-    void OnPaperTimeUpdate(DWORD aHandle, DWORD aSeconds) override
-    {
-        m_calls.push_back("time " + std::to_string(aHandle) + " " + std::to_string(aSeconds));
-    }
-    std::vector<std::pair<DWORD, DWORD>> CollectRemainTimes() const override { return m_remain; }
-    void ClosePapersOnDetach() override { m_calls.push_back("close all"); }
-
-    // A data manager of a one-question paper with handle aHandle.
-    CPollDataMgr& AddManager(DWORD aHandle, int aStatus)
-    {
-        CPollPaper* paper = new CPollPaper();
-        paper->m_dwPaperId = aHandle;
-        PollAddQuestion(*paper, 0, u"Q", 1, {u"a", u"b"});
-        m_managers.push_back(std::make_unique<CPollDataMgr>());
-        m_managers.back()->SetPaper(paper);
-        m_status[aHandle] = aStatus;
-        return *m_managers.back();
-    }
-
-    std::vector<std::string> m_calls;
-    std::vector<std::unique_ptr<CPollDataMgr>> m_managers;
-    std::map<DWORD, int> m_status;
-    std::vector<std::pair<DWORD, DWORD>> m_remain;
-};
 
 class CHandleSession : public CKwTestSessionClient
 {
@@ -160,6 +49,8 @@ class PollingComponentTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_container.m_roles = {
+            {kAttendee, 0x10000000}, {kOther, 0x10000000}, {kHost, 0x80000000}, {kPresenter, 0x40000000}};
         m_component.SetMainWnd(&m_main);
         CQuenRosterInfo own;
         own.SetUserId(CQuenSID(kOwn));
@@ -233,8 +124,8 @@ protected:
         return out;
     }
 
-    CFakeContainer m_container;
-    CFakeMainWnd m_main;
+    CPollFakeContainer m_container;
+    CPollFakeMainWnd m_main;
     CHandleSession m_session;
     CPollingComponent m_component;
 };
@@ -263,11 +154,11 @@ TEST(PollingComponentStateTest, InterfacesAndStates)
     EXPECT_EQ(component.State(), 256u);
     EXPECT_EQ(component.QueryState(0), 256);
     EXPECT_EQ(component.Initialize(nullptr, 8), 10008);
-    CFakeContainer noPolling;
+    CPollFakeContainer noPolling;
     noPolling.m_polling = false;
     EXPECT_EQ(component.Initialize(&noPolling, 8), 10008);
     EXPECT_EQ(component.State(), 256u) << "a refused Initialize keeps the state";
-    CFakeContainer container;
+    CPollFakeContainer container;
     EXPECT_EQ(component.Initialize(&container, 8), 0);
     EXPECT_EQ(component.State(), 258u);
     EXPECT_EQ(component.Attach(nullptr), 10008);
