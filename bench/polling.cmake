@@ -1,4 +1,4 @@
-# Polling: a 100 x 10 paper saved and loaded through the XML document object beside a bare expat parse of the same
+# Polling: 1,000 answers counted into a paper beside a flat array; a 100 x 10 paper saved and loaded through the XML document object beside a bare expat parse of the same
 # file; a result export of 1,000 answers to 100 questions beside one write of the same bytes.
 if(NOT KW_BUILD_TESTS)
   return()
