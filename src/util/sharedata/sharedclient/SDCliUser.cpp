@@ -173,11 +173,14 @@ int CSDCliUser::HandleDataInfoNotify(CSDDataInfoNotify* aPdu)
     }
     // The answer ends this pull: no piece of it is taken any more.
     m_openPulls.erase(std::make_pair(handle, blockID));
-    const CKwString local = CSDServer::GetLocal() ? CSDServer::GetLocal()->GetListenAddress().strIP : CKwString();
+    TransportAddress local;
+    if (CSDServer::GetLocal())
+        local = CSDServer::GetLocal()->GetListenAddress();
     SDDataAddressItem* items = aPdu->GetAddressInfo();
     for (WORD i = 0; items && i < aPdu->GetAddressNum(); ++i) {
         const SDDataAddressItem& item = items[i];
-        if (item.strIP.empty() || item.strIP == local || !m_cligroup.Get())
+        // Only this node's own listener is itself: participants on one host share the address, not the port.
+        if (item.strIP.empty() || (item.strIP == local.strIP && item.nPort == local.nPort) || !m_cligroup.Get())
             continue;
         CKwAutoPtr<CSDCliUser> holder;
         m_cligroup->GetP2PUserByAddr(item, holder);

@@ -447,3 +447,29 @@ TEST_F(CSDCliGroupTest, OneSilentHolderIsDroppedPerTick)
     // The server peer never times out.
     EXPECT_FALSE(m_group->GetServerPeer()->IsTimeout());
 }
+
+// Participants on one host share the address, not the listener's port: a holder at this node's address but
+// another port is another participant, and only this node's own address and port is itself.
+TEST_F(CSDCliGroupTest, AHolderOnThisHostIsAPeerUnlessItIsThisNodesOwnListener)
+{
+    CScServer local;
+    ASSERT_EQ(local.Start(TransportAddress("127.0.0.79", 9, 0)), 0);
+    const TransportAddress own = local.GetListenAddress();
+    ASSERT_EQ(own.strIP, "127.0.0.79");
+    Connect();
+    const DWORD h = LearnFromServer(0x00104301);
+    ASSERT_EQ(m_group->RetrieveBlock(kAlice, h, 1, 2), 0);
+    Tick();
+    SDDataAddressItem holders[2];
+    static_cast<TransportAddress&>(holders[0]) = TransportAddress(own.strIP.c_str(), own.nPort, TRANSPORT_TYPE_TCP);
+    static_cast<TransportAddress&>(holders[1]) =
+        TransportAddress(own.strIP.c_str(), (WORD)(own.nPort + 1), TRANSPORT_TYPE_TCP);
+    for (int i = 0; i < 2; ++i)
+        holders[i].m_nodeID = CQuenSID(CQuenSID::SID_TYPE_2, 1, 60 + i, 0, 0);
+    ScServerSays(m_group.Get(), CSDDataInfoNotify(kNode, h, 1, 2, holders));
+    EXPECT_EQ(m_group->GetP2PUserCount(), 1u);
+    CSDCliUser* holder = dynamic_cast<CSDCliUser*>(Block(h, 1)->GetOwner());
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(holder->GetAddress().nPort, (WORD)(own.nPort + 1));
+    local.StopAll();
+}

@@ -14,6 +14,7 @@
 namespace {
 
 constexpr unsigned kDownloadRight = 0x00800000u;
+constexpr unsigned kShareRight = 0x01000000u;
 // Random bytes do not pack: every block travels whole. 50 MB pass in about a minute in both builds, but the copies,
 // the sharer's and the server's block stores hold some 350 MB then, more than a shared test machine may have free.
 constexpr size_t kFileBytes = size_t(16) << 20;
@@ -64,51 +65,68 @@ protected:
         sum.Finish();
         return line.substr(0, line.find(' '));
     }
+    // One participant shares a file of random bytes, the two others accept and save it; aPulled is what the
+    // sharer's log says of a pull it served (followed by the first receiver's node when it pulls directly).
+    void Transfer(bool aPresenter, unsigned aPrivilege, const std::string& aPulled)
+    {
+        ASSERT_FALSE(Start(m_a, 1, aPresenter, aPrivilege).empty());
+        const std::string b = Start(m_b, 2, false, kDownloadRight);
+        const std::string c = Start(m_c, 3, false, kDownloadRight);
+        ASSERT_FALSE(b.empty());
+        ASSERT_FALSE(c.empty());
+        const std::string shared = m_folder + "/shared.bin";
+        {
+            std::mt19937_64 random(93);
+            std::ofstream out(shared, std::ios::binary);
+            for (size_t i = 0; i < kFileBytes / 8; ++i) {
+                const uint64_t word = random();
+                out.write(reinterpret_cast<const char*>(&word), sizeof(word));
+            }
+        }
+        // New share: the dialog takes the path.
+        ASSERT_TRUE(m_a.Act("answer 1 8314=" + WindowsPath(shared)));
+        ASSERT_TRUE(m_a.Act("click 8307"));
+        ASSERT_TRUE(m_a.Act("log CFTComponent::FTShareFile, send PduShareFileRequest"));
+
+        const std::string toB = Home(2) + "/copy.bin";
+        const std::string toC = Home(3) + "/copy.bin";
+        for (auto [host, path] : {std::pair{&m_b, toB}, std::pair{&m_c, toC}}) {
+            ASSERT_TRUE(host->Act("log CFTComponent::OnShareFile, filehandle = "));
+            ASSERT_TRUE(host->Act("save " + path));
+            ASSERT_TRUE(host->Act("select #8312 0"));
+            ASSERT_TRUE(host->Act("click 8310"));
+            ASSERT_TRUE(host->Act("log CFTComponent::FTAcceptFile, send PduShareFileResponse"));
+        }
+        // Done when both copies are whole; progress is the bytes written so far, either in the temporary files or in
+        // the copies.
+        auto written = [&] {
+            return static_cast<long long>(SizeOf(toB) + SizeOf(toB + ".ft") + SizeOf(toC) + SizeOf(toC + ".ft"));
+        };
+        ASSERT_TRUE(KwTestWaitWhileProgressing([&] { return SizeOf(toB) == kFileBytes && SizeOf(toC) == kFileBytes; },
+                                               written, 60000))
+            << written() << " of " << 2 * kFileBytes << " bytes; free space: " << FreeSpace();
+        EXPECT_TRUE(m_a.Act("log " + aPulled + (aPresenter ? std::string() : b + "["))) << "the pulls' road";
+        const std::string sum = Sha256(shared);
+        ASSERT_EQ(64u, sum.size());
+        EXPECT_EQ(sum, Sha256(toB));
+        EXPECT_EQ(sum, Sha256(toC));
+        for (CKwTestComponentHost* host : {&m_a, &m_b, &m_c})
+            EXPECT_TRUE(host->Quit());
+    }
 };
 
 } // namespace
 
-TEST_F(FTPeerTest, BothReceiversSaveTheSharersBytes)
+// A presenter shares: a managing role takes no peer-to-peer part, so the server pulls each block from the sharer and
+// serves both receivers (the sharer sees pulls of priority 0, the server's).
+TEST_F(FTPeerTest, ThroughTheServerBothReceiversSaveTheSharersBytes)
 {
-    ASSERT_FALSE(Start(m_a, 1, true, 0).empty());
-    ASSERT_FALSE(Start(m_b, 2, false, kDownloadRight).empty());
-    ASSERT_FALSE(Start(m_c, 3, false, kDownloadRight).empty());
+    Transfer(true, 0, "pri=0,nodeID=");
+}
 
-    const std::string shared = m_folder + "/shared.bin";
-    {
-        std::mt19937_64 random(93);
-        std::ofstream out(shared, std::ios::binary);
-        for (size_t i = 0; i < kFileBytes / 8; ++i) {
-            const uint64_t word = random();
-            out.write(reinterpret_cast<const char*>(&word), sizeof(word));
-        }
-    }
-    // New share: the dialog takes the path.
-    ASSERT_TRUE(m_a.Act("answer 1 8314=" + WindowsPath(shared)));
-    ASSERT_TRUE(m_a.Act("click 8307"));
-    ASSERT_TRUE(m_a.Act("log CFTComponent::FTShareFile, send PduShareFileRequest"));
-
-    const std::string toB = Home(2) + "/copy.bin";
-    const std::string toC = Home(3) + "/copy.bin";
-    for (auto [host, path] : {std::pair{&m_b, toB}, std::pair{&m_c, toC}}) {
-        ASSERT_TRUE(host->Act("log CFTComponent::OnShareFile, filehandle = "));
-        ASSERT_TRUE(host->Act("save " + path));
-        ASSERT_TRUE(host->Act("select #8312 0"));
-        ASSERT_TRUE(host->Act("click 8310"));
-        ASSERT_TRUE(host->Act("log CFTComponent::FTAcceptFile, send PduShareFileResponse"));
-    }
-    // Done when both copies are whole; progress is the bytes written so far, either in the temporary files or in
-    // the copies.
-    auto written = [&] {
-        return static_cast<long long>(SizeOf(toB) + SizeOf(toB + ".ft") + SizeOf(toC) + SizeOf(toC + ".ft"));
-    };
-    ASSERT_TRUE(KwTestWaitWhileProgressing([&] { return SizeOf(toB) == kFileBytes && SizeOf(toC) == kFileBytes; },
-                                           written, 60000))
-        << written() << " of " << 2 * kFileBytes << " bytes; free space: " << FreeSpace();
-    const std::string sum = Sha256(shared);
-    ASSERT_EQ(64u, sum.size());
-    EXPECT_EQ(sum, Sha256(toB));
-    EXPECT_EQ(sum, Sha256(toC));
-    for (CKwTestComponentHost* host : {&m_a, &m_b, &m_c})
-        EXPECT_TRUE(host->Quit());
+// An attendee with the sharing right shares: every participant takes part peer to peer, the server names the
+// sharer as the holder and the receivers pull from it directly (the sharer sees their own pulls, of priority 2).
+TEST_F(FTPeerTest, DirectFromTheSharerBothReceiversSaveTheSharersBytes)
+{
+    Transfer(false, kShareRight, "pri=2,nodeID=");
 }
