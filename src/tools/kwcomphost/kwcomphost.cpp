@@ -34,7 +34,10 @@
 // ACTION" (a camera set request or steering unit sent to USER straight into the session, as a peer without the rights
 // might send it), "board", "open TYPE", "capture" and "sync FLAG" (the document sharing component asked to share a
 // whiteboard, to open a document of that type, to capture the screen, the presenter's synchronisation set), "docs"
-// ("DOC id=<id> kind=<k> owner=<node> name=<name>" for each of its documents), "quit". "answer ID" may name items
+// ("DOC id=<id> kind=<k> owner=<node> name=<name>" for each of its documents), "select SEL TEXT" (the tree
+// view's first item beginning with TEXT selected), "items SEL" (says "ITEMS <item>|<item>..." of the tree view, depth
+// first, a tab for each level), "send DST HEX" (the bytes straight into the session to the identifier DST, as a
+// modified client might send them), "quit". "answer ID" may name items
 // to type into first: "answer 1 13184=30 13187=1".
 // Lines: "JOINED node=<id>", "START <ns>" when the component is made, "ATTACHED", "NOTIFY kind=<n>", "RENDER
 // kind=<1|2> start=<100 ns> bytes=<n> sum=<hex> at=<ms>" for every picture and sound block a default renderer
@@ -50,6 +53,7 @@
 #include <cstring>
 #include <ctime>
 #include <deque>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -70,12 +74,14 @@
 #include "KwControls.h"
 #include "KwControlsListView.h"
 #include "KwControlsTrackBar.h"
+#include "KwControlsTreeView.h"
 #include "KwDshowGraph.h"
 #include "KwGdiPng.h"
 #include "KwGdiDraw.h"
 #include "KwLog.h"
 #include "KwMessageBlock.h"
 #include "KwPlatformClock.h"
+#include "KwPlatformCodePages.h"
 #include "KwPlatformDialog.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
@@ -670,6 +676,24 @@ public:
             DWORD value = 0;
             in >> kind >> user >> channel >> value;
             done = Forge(kind, user, channel, value);
+        } else if (verb == "select") {
+            std::string selector;
+            std::string prefix;
+            in >> selector;
+            std::getline(in >> std::ws, prefix);
+            done = SelectTreeItem(Find(selector), prefix);
+        } else if (verb == "items") {
+            std::string selector;
+            in >> selector;
+            HWND tree = Find(selector);
+            done = tree != nullptr;
+            if (done)
+                Say("ITEMS " + TreeItems(tree));
+        } else if (verb == "send") {
+            std::string destination;
+            std::string hex;
+            in >> destination >> hex;
+            done = SendRaw(static_cast<DWORD>(std::strtoul(destination.c_str(), nullptr, 0)), hex);
         } else {
             return false;
         }
@@ -737,6 +761,67 @@ private:
                     " owner=" + std::to_string(doc.m_dwOwner) + " name=" + doc.m_strName);
         }
         return true;
+    }
+
+    // The tree view's items depth first, "|" between them, a tab before an answer for each level.
+    static std::string TreeItems(HWND aTree)
+    {
+        std::string out;
+        std::function<void(HTREEITEM, int)> walk = [&](HTREEITEM aItem, int aDepth) {
+            for (; aItem != nullptr; aItem = TreeNext(aTree, TVGN_NEXT, aItem)) {
+                if (!out.empty())
+                    out += "|";
+                out += std::string(static_cast<size_t>(aDepth), '\t') + TreeText(aTree, aItem);
+                walk(TreeNext(aTree, TVGN_CHILD, aItem), aDepth + 1);
+            }
+        };
+        walk(TreeNext(aTree, TVGN_ROOT, nullptr), 0);
+        return out;
+    }
+    static HTREEITEM TreeNext(HWND aTree, UINT aCode, HTREEITEM aItem)
+    {
+        return reinterpret_cast<HTREEITEM>(
+            SendMessageW(aTree, TVM_GETNEXTITEM, aCode, reinterpret_cast<LPARAM>(aItem)));
+    }
+    static std::string TreeText(HWND aTree, HTREEITEM aItem)
+    {
+        WCHAR text[1024] = {};
+        TVITEMW item{};
+        item.mask = TVIF_HANDLE | TVIF_TEXT;
+        item.hItem = aItem;
+        item.pszText = text;
+        item.cchTextMax = 1024;
+        SendMessageW(aTree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+        return KwUtf16ToUtf8(text, std::char_traits<char16_t>::length(text));
+    }
+    // The first item (depth first) whose text begins with aPrefix becomes the selection, as a click would make it.
+    static bool SelectTreeItem(HWND aTree, const std::string& aPrefix)
+    {
+        if (aTree == nullptr)
+            return false;
+        HTREEITEM found = nullptr;
+        std::function<void(HTREEITEM)> walk = [&](HTREEITEM aItem) {
+            for (; aItem != nullptr && found == nullptr; aItem = TreeNext(aTree, TVGN_NEXT, aItem)) {
+                if (TreeText(aTree, aItem).rfind(aPrefix, 0) == 0)
+                    found = aItem;
+                else
+                    walk(TreeNext(aTree, TVGN_CHILD, aItem));
+            }
+        };
+        walk(TreeNext(aTree, TVGN_ROOT, nullptr));
+        return found != nullptr &&
+               SendMessageW(aTree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(found)) != 0;
+    }
+    // Bytes given in hex straight into the session to aTo, as a peer without the rights might send them.
+    bool SendRaw(DWORD aTo, const std::string& aHex)
+    {
+        if (m_pSession == nullptr || aTo == 0 || aHex.empty() || aHex.size() % 2 != 0)
+            return false;
+        std::string bytes;
+        for (size_t i = 0; i < aHex.size(); i += 2)
+            bytes.push_back(static_cast<char>(std::strtoul(aHex.substr(i, 2).c_str(), nullptr, 16)));
+        return m_pSession->SendData(CQuenSID(aTo), static_cast<DATA_Priority>(2), 2, static_cast<DWORD>(bytes.size()),
+                                    bytes.data()) == 0;
     }
 
     // A camera's set request (a frame rate) or steering unit (an action), straight into the session to aUser.

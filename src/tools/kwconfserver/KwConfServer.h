@@ -23,6 +23,7 @@
 // RTP packet marked with its speaker's mixing slot (1 to 3) in the top bits of its payload head. A voice session has
 // the command channel "def_channel_all" (type 4) from its start: a member gets it with its roster, and what is sent
 // to it reaches every member, the sender too. A newcomer to any session gets the latest resource of each type.
+// Q&A: the server's part of the Q&A session (KwConfServerQA.h).
 // Shared data: once ServeSharedData is called (the block store in serving mode), share-data units of enrolled
 // participants reach the meeting's serving group (KwConfServerShareData.h).
 //
@@ -48,6 +49,7 @@
 #include "QuenSvrPduBase.h"
 #include "SessRosterInfo.h"
 #include "KwConfServerDocs.h"
+#include "KwConfServerQA.h"
 #include "SessionKey.h"
 #include "TransportAddress.h"
 #include "UpdateRoster.h"
@@ -186,6 +188,8 @@ private:
         std::vector<CQuenSID> sharingMembers;
         // File transfer: the files offered, by file handle, with their sharers.
         std::map<DWORD, CQuenSID> offered;
+        // Q&A: the numbering, the history requests, the kept tree and the auto-publish switch.
+        CKwConfServerQA qa;
     };
     struct CMeeting
     {
@@ -223,6 +227,8 @@ private:
     // An application-sharing unit the server itself answers or routes (KwConfServerSessions.cpp): true when done.
     // A file transfer unit the server keeps track of; true when it answered it itself (not to be relayed).
     bool HandleFileTransfer(CSession& aSession, const CQuenSID& aFrom, const std::string& aUnit);
+    // A Q&A unit sent to the session server itself (KwConfServerQA.h); true: done, not to be relayed.
+    bool HandleQA(CSession& aSession, const CSessMember& aFrom, const std::string& aUnit);
     bool HandleSharing(CSession& aSession, CKwConfServerPeer* aPeer, const CQuenSID& aFrom, const CQuenSID& aDst,
                        const std::string& aUnit, CQuenSvrPduBase& aPdu);
     static void ForgetSharing(CSession& aSession, const CQuenSID& aMember);

@@ -67,6 +67,8 @@ constexpr WORD kFileSession = 0x8;
 // store's file handles.
 constexpr WORD kPollingSession = 0x1000;
 constexpr int kFileWithdrawn = 3;
+// Q&A: its one default channel has a fixed id; units sent to the session server are the server's own part.
+constexpr WORD kQASession = 0x400;
 
 uint32_t UnitType(const std::string& aUnit)
 {
@@ -453,6 +455,10 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 s.own.push_back(CQuenChannel(allUser, s.id, kDocumentChannel, "def_channel_alluser", 0));
                 s.channels.push_back(all);
                 s.channels.push_back(allUser);
+            } else if (key.nSessionType == kQASession) {
+                const CQuenSID all(KW_CONF_SERVER_QA_CHANNEL);
+                s.own.push_back(CQuenChannel(all, s.id, kDocumentChannel, "def_channel_all", 0));
+                s.channels.push_back(all);
             } else if (key.nSessionType == kSharingSession) {
                 const CQuenSID all(kSharingChannelBase + 2 * m_dwNextSession);
                 const CQuenSID sharing(kSharingChannelBase + 2 * m_dwNextSession + 1);
@@ -708,6 +714,11 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
             const CKwString flat = pUnit ? pUnit->FlattenChained() : CKwString();
             if (HandleSharing(*pSession, aPeer, pFrom->id, dst, std::string(flat.data(), flat.length()), aPdu))
                 return true;
+        }
+        if (pSession->key.nSessionType == kQASession && dst == pSession->id) {
+            const CKwMessageBlock* pUnit = static_cast<const CQuenSvrConfApplicationData&>(aPdu).GetData();
+            const CKwString flat = pUnit ? pUnit->FlattenChained() : CKwString();
+            return HandleQA(*pSession, *pFrom, std::string(flat.data(), flat.length()));
         }
         if (pSession->key.nSessionType == kFileSession) {
             const CKwMessageBlock* pUnit = static_cast<const CQuenSvrConfApplicationData&>(aPdu).GetData();

@@ -1,0 +1,6 @@
+#include "KwTestComponentLoad.h"
+
+TEST(QALoad, TheResourceModuleComesFromBesideTheLibraryNotTheCurrentFolder)
+{
+    KwTestComponentTakesItsResourcesFromItsOwnFolder("kwqa");
+}
