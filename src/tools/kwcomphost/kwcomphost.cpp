@@ -34,8 +34,8 @@
 // ACTION" (a camera set request or steering unit sent to USER straight into the session, as a peer without the rights
 // might send it), "board", "open TYPE", "capture" and "sync FLAG" (the document sharing component asked to share a
 // whiteboard, to open a document of that type, to capture the screen, the presenter's synchronisation set), "docs"
-// ("DOC id=<id> kind=<k> owner=<node> name=<name>" for each of its documents), "select SEL TEXT" (the tree
-// view's first item beginning with TEXT selected), "items SEL" (says "ITEMS <item>|<item>..." of the tree view, depth
+// ("DOC id=<id> kind=<k> owner=<node> name=<name>" for each of its documents), "node SEL TEXT" (the tree view's
+// first item beginning with TEXT selected), "items SEL" (says "ITEMS <item>|<item>..." of the tree view, depth
 // first, a tab for each level), "send DST HEX" (the bytes straight into the session to the identifier DST, as a
 // modified client might send them), "quit". "answer ID" may name items
 // to type into first: "answer 1 13184=30 13187=1".
@@ -676,7 +676,7 @@ public:
             DWORD value = 0;
             in >> kind >> user >> channel >> value;
             done = Forge(kind, user, channel, value);
-        } else if (verb == "select") {
+        } else if (verb == "node") {
             std::string selector;
             std::string prefix;
             in >> selector;

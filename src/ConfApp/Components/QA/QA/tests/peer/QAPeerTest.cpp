@@ -100,11 +100,11 @@ TEST_F(QAPeerTest, AskAnswerPublishLockALateJoinerAndAForgedDelete)
     EXPECT_EQ("user2 : Why?(Not published)", Items(m_teacher));
 
     // The teacher answers it, publishes it and locks it.
-    ASSERT_TRUE(m_teacher.Act("select #10202 user2 : Why?"));
+    ASSERT_TRUE(m_teacher.Act("node #10202 user2 : Why?"));
     ASSERT_TRUE(m_teacher.Act("answer 10201 10211=Because."));
     ASSERT_TRUE(m_teacher.Act("click 10205"));
     ASSERT_TRUE(m_ann.Act("log OnReceiveData, RestoreNode of node 2: 1"));
-    ASSERT_TRUE(m_teacher.Act("select #10202 user2 : Why?"));
+    ASSERT_TRUE(m_teacher.Act("node #10202 user2 : Why?"));
     ASSERT_TRUE(m_teacher.Act("answer 10222"));
     ASSERT_TRUE(m_teacher.Act("click 10212"));
     ASSERT_TRUE(m_ann.Act("log OnReceiveData, PublicAndLockNode of node 1: 0"));
@@ -118,7 +118,7 @@ TEST_F(QAPeerTest, AskAnswerPublishLockALateJoinerAndAForgedDelete)
     EXPECT_EQ("user2 : Why?(Lock)|\tuser1 : Because.", Items(m_ben));
 
     // His window refuses to delete Ann's question; a forged delete straight into the session is ignored.
-    ASSERT_TRUE(m_ben.Act("select #10202 user2 : Why?"));
+    ASSERT_TRUE(m_ben.Act("node #10202 user2 : Why?"));
     ASSERT_TRUE(m_ben.Act("box 1"));
     ASSERT_TRUE(m_ben.Act("click 10208"));
     const std::string record = "010000000000000000000000" // node 1
