@@ -252,4 +252,30 @@ TEST(QDXPptBehaviorTest, EffectTypesAndPropertyValuesFromBehaviors)
     EXPECT_FLOAT_EQ(v, 1.5f);
 }
 
+// Counts and renumberings by version, including the types version 12 moves past 202.
+TEST(QDXPptAutoShapeTest, AdjustmentCountsAndRenumberingByVersion)
+{
+    const struct
+    {
+        int version, type, count, stored;
+    } cases[] = {
+        {12, 3, 1, 203},   {11, 3, 1, 3},     {12, 21, 0, 213},  {11, 21, 0, 21},   {12, 49, 2, 210},
+        {11, 49, 2, 49},   {12, 59, 4, 211},  {11, 59, 4, 59},   {12, 44, 3, 212},  {12, 39, 3, 207},
+        {12, 92, 1, 206},  {11, 92, 0, 92},   {12, 16, 1, 204},  {12, 18, 1, 205},  {12, 1, 0, 1},
+        {12, 120, 8, 120}, {11, 111, 6, 111}, {12, 203, 1, 203}, {11, 203, 1, 203}, {12, 204, 0, 204},
+        {12, 221, 0, 221}, {12, 222, 0, 222}, {11, 204, 0, 204}, {12, -2, 0, -2},   {12, 167, 2, 167},
+    };
+    for (const auto& c : cases) {
+        int stored = 0;
+        EXPECT_EQ(QDXAutoShapeAdjustmentCount(c.version, c.type, &stored), c.count) << c.version << " " << c.type;
+        EXPECT_EQ(stored, c.stored) << c.version << " " << c.type;
+    }
+    EXPECT_EQ(QDXCalloutAdjustmentCount(104), 0);
+    EXPECT_EQ(QDXCalloutAdjustmentCount(105), 2);
+    EXPECT_EQ(QDXCalloutAdjustmentCount(109), 4);
+    EXPECT_EQ(QDXCalloutAdjustmentCount(111), 6);
+    EXPECT_EQ(QDXCalloutAdjustmentCount(124), 8);
+    EXPECT_EQ(QDXCalloutAdjustmentCount(125), 0);
+}
+
 } // namespace

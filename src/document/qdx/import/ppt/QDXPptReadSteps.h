@@ -79,3 +79,9 @@ struct QDXPptEffectValues
 };
 // Applies the behaviours in order; aSchemeColor6 stands in for an empty colour value.
 void QDXApplyBehaviors(const std::vector<QDXPptBehavior>& aBehaviors, DWORD aSchemeColor6, QDXPptEffectValues* aEffect);
+
+// The adjustment count of an auto shape and the type it is stored as: version above 11 renumbers some types
+// (3 becomes 203, 21 becomes 213, ...); types outside the version's table get 0 and keep their number.
+int QDXAutoShapeAdjustmentCount(int aVersion, int aAutoShapeType, int* aStoredType);
+// A callout's adjustment count by its auto-shape type (105..124; 0 outside).
+int QDXCalloutAdjustmentCount(int aAutoShapeType);
