@@ -12,6 +12,7 @@
 
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
+#include "KwPlatformTestPump.h"
 #include "KwTestChild.h"
 #include "KwTestOfficeFiles.h"
 #include "QDXImportProvider.h"
@@ -163,9 +164,17 @@ void Wmf2svg(benchmark::State& aState)
 class CBenchPages : public IImportProviderSink
 {
 public:
-    int OnImportFailure(int, const char*, int) override { return 0; }
+    int OnImportFailure(int, const char*, int) override
+    {
+        m_over = true;
+        return 0;
+    }
     int OnDocStart(int, const char*, int, int) override { return 0; }
-    int OnDocEnd(int, int) override { return 0; }
+    int OnDocEnd(int, int) override
+    {
+        m_over = true;
+        return 0;
+    }
     int OnPageImport(int, int, int, const BYTE* aData, int aLength, const BYTE*, int) override
     {
         ++m_pages;
@@ -175,6 +184,7 @@ public:
     }
     int m_pages = 0;
     uint64_t m_bytes = 0;
+    bool m_over = false;
 };
 
 void PdfImport(benchmark::State& aState)
@@ -195,7 +205,9 @@ void PdfImport(benchmark::State& aState)
     int pages = 0;
     for (auto _ : aState) {
         CBenchPages sink;
+        // The job runs on the printer manager's thread; its pages come through this thread's queue.
         import(windows.c_str(), &sink);
+        KwPlatformPumpUntil([&] { return sink.m_over; }, 600000, "the PDF import's end");
         pages = sink.m_pages;
     }
     aState.counters["pages/s"] =

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <regex>
@@ -19,6 +20,9 @@
 #include "KwGdiTypes.h"
 #include "KwPlatformFiles.h"
 #include "KwPlatformModules.h"
+#include "KwPlatformMsgQueue.h"
+#include "KwPlatformTestPump.h"
+#include "KwPlatformThreads.h"
 #include "KwTestGolden.h"
 #include "KwTestOfficeFiles.h"
 #include "KwTestTool.h"
@@ -258,36 +262,62 @@ std::string Golden(const std::string& aName)
     return KwTestSourceDir() + "/golden/" + aName + ".png";
 }
 
-// The pages a printer manager delivers, kept as their metafile bytes.
+// What the printer manager hands back for a job: kVtlErrorOpen, kVtlErrorCancelled and kVtlEndCancelled.
+constexpr int kPrinterCannotOpen = 10001;
+constexpr int kPrinterCancelled = 10009;
+constexpr int kPrinterEndCancelled = 3;
+
+// The pages a printer manager delivers, kept as their metafile bytes, with every call in order ("start", "page 2",
+// "end 0", "failure 10001") and the threads the calls came on.
 class CQDXPrintedPages : public IImportProviderSink
 {
 public:
-    int OnImportFailure(int aError, const char*, int) override
+    int OnImportFailure(int aError, const char*, int aJobId) override
     {
         m_failure = aError;
-        return 0;
+        return Called("failure " + std::to_string(aError), aJobId);
     }
-    int OnDocStart(int, const char*, int aPageCount, int) override
+    int OnDocStart(int aJobId, const char*, int aPageCount, int) override
     {
         m_announced = aPageCount;
-        return 0;
+        return Called("start", aJobId);
     }
-    int OnDocEnd(int, int) override
+    int OnDocEnd(int aJobId, int aEndType) override
     {
         m_ended = true;
-        return 0;
+        return Called("end " + std::to_string(aEndType), aJobId);
     }
-    int OnPageImport(int, int, int aPageNo, const BYTE* aData, int aLength, const BYTE*, int) override
+    int OnPageImport(int aJobId, int, int aPageNo, const BYTE* aData, int aLength, const BYTE*, int) override
     {
         m_pages.emplace_back(aData, aData + aLength);
         m_numbers.push_back(aPageNo);
-        return 0;
+        if (m_onPage)
+            m_onPage(aPageNo);
+        return Called("page " + std::to_string(aPageNo), aJobId);
     }
+    bool Over() const
+    {
+        return !m_calls.empty() && (m_calls.back().starts_with("end") || m_calls.back().starts_with("failure"));
+    }
+
     int m_failure = 0;
     int m_announced = -1;
     bool m_ended = false;
     std::vector<std::vector<unsigned char>> m_pages;
     std::vector<int> m_numbers;
+    std::vector<std::string> m_calls;
+    std::vector<DWORD> m_threads;
+    std::vector<int> m_jobs;
+    std::function<void(int)> m_onPage;
+
+private:
+    int Called(std::string aWhat, int aJobId)
+    {
+        m_calls.push_back(std::move(aWhat));
+        m_threads.push_back(GetCurrentThreadId());
+        m_jobs.push_back(aJobId);
+        return 0;
+    }
 };
 
 // The printer manager the engine loads: the library beside the test program.
@@ -301,26 +331,50 @@ public:
         std::string path(program);
         path = path.substr(0, path.find_last_of('\\') + 1) + "VTLPrnMgr.dll";
         m_module = LoadLibraryA(path.c_str());
-        if (m_module != nullptr)
+        if (m_module != nullptr) {
             m_import = reinterpret_cast<QDXPrnMgrImportFileFn>(GetProcAddress(m_module, "ImportFile"));
+            m_cancel = reinterpret_cast<QDXPrnMgrCancelImportFn>(GetProcAddress(m_module, "CancelImport"));
+            m_destroy = reinterpret_cast<QDXPrnMgrDestroyFn>(GetProcAddress(m_module, "Destroy"));
+        }
     }
     ~CQDXPrinterLibrary()
     {
         if (m_module != nullptr)
             FreeLibrary(m_module);
     }
+    // Queues the job: its calls come later, from this thread's queue.
+    int Start(const std::string& aNativePath, CQDXPrintedPages* aSink)
+    {
+        return m_import != nullptr ? m_import(KwPlatformFromNativePath(aNativePath.c_str()).c_str(), aSink) : 0;
+    }
+    // Pumps this thread's queue until the job's last call (a real-time guard against a hang only).
+    static bool Finish(CQDXPrintedPages* aSink)
+    {
+        return KwPlatformPumpUntil([&] { return aSink->Over(); }, 240000, "the printed job's end");
+    }
     bool Print(const std::string& aNativePath, CQDXPrintedPages* aSink)
     {
-        if (m_import == nullptr)
-            return false;
-        m_import(KwPlatformFromNativePath(aNativePath.c_str()).c_str(), aSink);
-        return aSink->m_ended;
+        return Start(aNativePath, aSink) == 1 && Finish(aSink) && aSink->m_ended;
     }
+    int Cancel() { return m_cancel != nullptr ? m_cancel() : 0; }
+    int Destroy() { return m_destroy != nullptr ? m_destroy() : 0; }
 
 private:
     HMODULE m_module = nullptr;
     QDXPrnMgrImportFileFn m_import = nullptr;
+    QDXPrnMgrCancelImportFn m_cancel = nullptr;
+    QDXPrnMgrDestroyFn m_destroy = nullptr;
 };
+
+// Runs this thread's queue until nothing in it is ready: what was posted has been delivered.
+void Drain()
+{
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
 
 double Psnr(const std::vector<uint32_t>& aOurs, const std::vector<uint32_t>& aTheirs)
 {
@@ -534,9 +588,105 @@ TEST(QDXOfficeFilesTest, TheEngineImportsADocumentThroughThePrinterManager)
     std::string path = KwPlatformFromNativePath(docx.c_str());
     QDXCommandArgs args{5, DWORD(path.size()), path.c_str()};
     engine->Command(QDX_API_COMMAND_TYPE_IMPORT, 0, &args);
-    EXPECT_EQ(engine->Command(QDX_API_COMMAND_TYPE_IMPORTSTATE, 0, nullptr), -1);
+    // LibreOffice works on the printer manager's thread: the engine's thread goes on, the import still running.
+    EXPECT_EQ(engine->Command(QDX_API_COMMAND_TYPE_IMPORTSTATE, 0, nullptr), 0);
+    EXPECT_TRUE(KwPlatformPumpUntil([&] { return engine->Command(QDX_API_COMMAND_TYPE_IMPORTSTATE, 0, nullptr) == -1; },
+                                    240000, "the import's end"));
     // The document went out as units and was dropped again.
     EXPECT_EQ(static_cast<CQDXApp*>(engine)->FindDocument(5), nullptr);
     EXPECT_GE(sink.m_units.size(), 5u); // the document, three pages, its end
     Destroy(engine);
+}
+
+// ImportFile only queues: the job runs on the printer manager's thread and every call comes on the caller's, from
+// its queue, in order; a file that cannot be opened fails the same way, after the call.
+TEST(QDXOfficeFilesTest, PrinterJobsRunOnTheirThreadAndCallBackOnTheCallers)
+{
+    KW_TEST_REQUIRE_TOOL("soffice");
+    std::string pdf = Made(Report(), "fodt", "pdf");
+    ASSERT_FALSE(pdf.empty());
+    CQDXPrinterLibrary printer;
+    CQDXPrintedPages pages;
+    ASSERT_EQ(printer.Start(pdf, &pages), 1);
+    EXPECT_TRUE(pages.m_calls.empty()) << "nothing inside the call";
+    ASSERT_TRUE(CQDXPrinterLibrary::Finish(&pages));
+    EXPECT_EQ(pages.m_calls, (std::vector<std::string>{"start", "page 1", "page 2", "page 3", "end 0"}));
+    EXPECT_EQ(pages.m_threads, std::vector<DWORD>(pages.m_calls.size(), GetCurrentThreadId()));
+
+    CQDXPrintedPages missing;
+    ASSERT_EQ(printer.Start(pdf + ".gone", &missing), 1);
+    EXPECT_TRUE(missing.m_calls.empty());
+    ASSERT_TRUE(CQDXPrinterLibrary::Finish(&missing));
+    EXPECT_EQ(missing.m_calls, std::vector<std::string>{"failure " + std::to_string(kPrinterCannotOpen)});
+    EXPECT_EQ(missing.m_threads, std::vector<DWORD>{GetCurrentThreadId()});
+    EXPECT_NE(missing.m_jobs[0], pages.m_jobs[0]);
+
+    EXPECT_EQ(printer.Start(pdf, nullptr), 0);
+}
+
+// A cancel inside a running job (here from its first page) drops the pages not yet delivered and ends the job once,
+// as cancelled; jobs still queued, or started but not yet heard of, end with the cancelled failure; the job thread
+// then serves the next job whole.
+TEST(QDXOfficeFilesTest, ACancelInsideARunningJobEndsItOnce)
+{
+    KW_TEST_REQUIRE_TOOL("soffice");
+    std::string pdf = Made(Report(), "fodt", "pdf");
+    std::string docx = Made(Report(), "fodt", "docx");
+    ASSERT_FALSE(pdf.empty() || docx.empty());
+    CQDXPrinterLibrary printer;
+    for (const std::string& file : {pdf, docx}) {
+        CQDXPrintedPages running;
+        running.m_onPage = [&](int aPage) {
+            if (aPage == 1)
+                printer.Cancel();
+        };
+        ASSERT_EQ(printer.Start(file, &running), 1);
+        ASSERT_TRUE(CQDXPrinterLibrary::Finish(&running)) << file;
+        Drain();
+        EXPECT_EQ(running.m_calls,
+                  (std::vector<std::string>{"start", "page 1", "end " + std::to_string(kPrinterEndCancelled)}))
+            << file;
+    }
+
+    CQDXPrintedPages first, second;
+    ASSERT_EQ(printer.Start(pdf, &first), 1);
+    ASSERT_EQ(printer.Start(docx, &second), 1);
+    printer.Cancel();
+    ASSERT_TRUE(CQDXPrinterLibrary::Finish(&first));
+    ASSERT_TRUE(CQDXPrinterLibrary::Finish(&second));
+    Drain();
+    const std::vector<std::string> cancelled{"failure " + std::to_string(kPrinterCancelled)};
+    EXPECT_EQ(first.m_calls, cancelled);
+    EXPECT_EQ(second.m_calls, cancelled);
+
+    CQDXPrintedPages next;
+    ASSERT_TRUE(printer.Print(pdf, &next));
+    EXPECT_EQ(next.m_numbers, (std::vector<int>{1, 2, 3}));
+}
+
+// Destroy while a job runs stops the job thread and leaves the job without further calls; the next job starts the
+// manager again.
+TEST(QDXOfficeFilesTest, DestroyingThePrinterManagerEndsItsJobsWithoutCalls)
+{
+    KW_TEST_REQUIRE_TOOL("soffice");
+    std::string pdf = Made(Report(), "fodt", "pdf");
+    ASSERT_FALSE(pdf.empty());
+    CQDXPrinterLibrary printer;
+    CQDXPrintedPages dropped;
+    dropped.m_onPage = [&](int) { printer.Destroy(); };
+    ASSERT_EQ(printer.Start(pdf, &dropped), 1);
+    ASSERT_TRUE(KwPlatformPumpUntil([&] { return !dropped.m_calls.empty() && dropped.m_calls.size() >= 2; }, 240000,
+                                    "the first page"));
+    Drain();
+    EXPECT_EQ(dropped.m_calls, (std::vector<std::string>{"start", "page 1"}));
+
+    CQDXPrintedPages queued;
+    ASSERT_EQ(printer.Start(pdf, &queued), 1);
+    printer.Destroy();
+    Drain();
+    EXPECT_TRUE(queued.m_calls.empty());
+
+    CQDXPrintedPages again;
+    ASSERT_TRUE(printer.Print(pdf, &again));
+    EXPECT_EQ(again.m_numbers, (std::vector<int>{1, 2, 3}));
 }
