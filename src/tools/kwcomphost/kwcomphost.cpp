@@ -43,10 +43,10 @@
 // kind=<1|2> start=<100 ns> bytes=<n> sum=<hex> at=<ms>" for every picture and sound block a default renderer
 // presents, "READY user=<id> state=<n> result=<n>", "STATUS user=<id> status=<hex>", "CAMERA kind=<n> owner=<id>
 // channel=<id>", "SYNC value=<n>" for each notice of the synchronised or bound video view, "MUTE side=<n>
-// muted=<n> at=<ns>", "SHOWCONF <n>", "DVCOMMAND <n>" for the document sharing component's notices but its presenter
-// and full-screen questions, "DONE <action> at=<ms>", "TICK <n>" each
-// second, "ENDED <reason>", "LEFT", or "FAILED <what>". Exit 0 after "quit", 1 when joining failed, 2 for a usage or
-// loading error.
+// muted=<n> at=<ns>", "SHOWCONF <n>", "CLICKED x=<x> y=<y>" for a left press in the host window, "DVCOMMAND <n>"
+// for the document sharing component's notices but its presenter and full-screen questions, "DONE <action> at=<ms>",
+// "TICK <n>" each second, "ENDED <reason>", "LEFT", or "FAILED <what>". Exit 0 after "quit", 1 when joining failed,
+// 2 for a usage or loading error.
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -616,6 +616,44 @@ public:
                 verb == "pass" ? m_pAV->PassMicro(node) : m_pAV->PassBackMicro(node);
         } else if ((verb == "share" || verb == "unshare") && m_pAS != nullptr) {
             done = (verb == "share" ? m_pAS->LaunchAppShare(0) : m_pAS->StopAppShare()) == 0;
+        } else if (verb == "point") {
+            // The sharing verbs: "point X Y" (a left click injected at that screen point), "choose LIST ROW ID" (the
+            // next modal dialog selects that row of its list view LIST, then presses ID), "dialog ID TITLE"
+            // (WM_COMMAND from control ID of the top-level window of that title).
+            LONG x = 0;
+            LONG y = 0;
+            in >> x >> y;
+            KwPlatformInjectMouse(KW_MOUSE_MOVE, x, y);
+            KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, x, y);
+            KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, x, y);
+            Deliver();
+        } else if (verb == "choose") {
+            int list = 0;
+            int row = 0;
+            KwPlatformDialogSteps steps;
+            in >> list >> row >> steps.m_Button;
+            steps.m_Ready = [list, row] {
+                HWND dialog = KwPlatformModalDialog();
+                if (dialog == nullptr)
+                    return false;
+                LVITEMW state{};
+                state.stateMask = LVIS_SELECTED;
+                state.state = LVIS_SELECTED;
+                SendMessageW(GetDlgItem(dialog, list), LVM_SETITEMSTATE, static_cast<WPARAM>(row),
+                             reinterpret_cast<LPARAM>(&state));
+                return true;
+            };
+            KwPlatformDialogPushSteps(steps);
+        } else if (verb == "dialog") {
+            int id = 0;
+            std::string title;
+            in >> id;
+            std::getline(in >> std::ws, title);
+            HWND window = FindWindowA(nullptr, title.c_str());
+            HWND control = window != nullptr ? GetDlgItem(window, id) : nullptr;
+            done = control != nullptr;
+            if (done)
+                SendMessageW(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control));
         } else if (verb == "picture") {
             std::string file;
             in >> file;
@@ -893,6 +931,9 @@ LRESULT CALLBACK HostWindowProc(HWND aWindow, UINT aMessage, WPARAM aWParam, LPA
             " at=" + std::to_string(MonotonicNs()));
         return 0;
     }
+    if (aMessage == WM_LBUTTONDOWN)
+        Say("CLICKED x=" + std::to_string(static_cast<int16_t>(LOWORD(aLParam))) +
+            " y=" + std::to_string(static_cast<int16_t>(HIWORD(aLParam))));
     return DefWindowProcA(aWindow, aMessage, aWParam, aLParam);
 }
 
