@@ -91,7 +91,8 @@ HFONT CreateDefaultFont()
 
 bool AsFitPicture(int aWidth, int aHeight, int aClientWidth, int aClientHeight, CAsFit& aFit)
 {
-    if (aClientWidth == 0 || aClientHeight == 0)
+    // A negative size is no layout either (a window is never given one).
+    if (aClientWidth <= 0 || aClientHeight <= 0 || aWidth < 0 || aHeight < 0)
         return false;
     const double sx = static_cast<double>(aWidth) / aClientWidth;
     const double sy = static_cast<double>(aHeight) / aClientHeight;
@@ -155,7 +156,15 @@ CMemDCY::~CMemDCY()
 
 // --- the canvas -----------------------------------------------------------------------------------------------------
 
-CAsBrowseCanvas::CAsBrowseCanvas(IAsBrowserSite& aSite) : m_Site(aSite)
+CAsBrowseCanvas::CAsBrowseCanvas(IAsBrowserSite& aSite)
+    : m_Site(aSite),
+      m_Comments("CAsBrowseCanvas::", CAsCommentHost{[this] { return m_Site.CommentNode(); },
+                                                     [this] {
+                                                         if (m_hWnd != nullptr)
+                                                             InvalidateRect(nullptr, FALSE);
+                                                     },
+                                                     [this](const CAsUnit& aUnit) { m_Site.SendComment(aUnit); }}),
+      m_Sink(*this)
 {
     KW_INFO_TRACE("CAsBrowseCanvas::CAsBrowseCanvas");
     m_hBackground = CreateSolidBrush(kBackground);
@@ -167,11 +176,120 @@ CAsBrowseCanvas::CAsBrowseCanvas(IAsBrowserSite& aSite) : m_Site(aSite)
 
 CAsBrowseCanvas::~CAsBrowseCanvas()
 {
+    EnableComment(false);
     if (m_hWnd != nullptr && IsWindow())
         DestroyWindow();
     std::free(m_pBuffer);
     DeleteObject(m_hBackground);
     KW_INFO_TRACE("CAsBrowseCanvas::~CAsBrowseCanvas()");
+    m_Comments.Clear();
+}
+
+CAsBrowseCanvas::CSink::CSink(CAsBrowseCanvas& aCanvas)
+    : CAsCommentSink(aCanvas.m_Comments, [&aCanvas] { return aCanvas.m_hWnd; }), m_Canvas(aCanvas)
+{}
+
+SIZE CAsBrowseCanvas::CSink::GetDrawingSize()
+{
+    return m_Canvas.AnnotationWindowExtent();
+}
+
+void CAsBrowseCanvas::CSink::PrepareDC(HDC aDc)
+{
+    const SIZE window = m_Canvas.AnnotationWindowExtent();
+    const SIZE viewport = m_Canvas.AnnotationViewportExtent();
+    m_nOldMode = SetMapMode(aDc, MM_ANISOTROPIC);
+    SetWindowExtEx(aDc, window.cx, window.cy, nullptr);
+    SetViewportExtEx(aDc, viewport.cx, viewport.cy, nullptr);
+    SetWindowOrgEx(aDc, m_Canvas.m_DestRect.left, m_Canvas.m_DestRect.top, nullptr);
+    SetViewportOrgEx(aDc, m_Canvas.m_DestRect.left, m_Canvas.m_DestRect.top, nullptr);
+}
+
+void CAsBrowseCanvas::CSink::EndDC(HDC aDc)
+{
+    SetWindowExtEx(aDc, 10000, 10000, nullptr);
+    SetViewportExtEx(aDc, 10000, 10000, nullptr);
+    SetWindowOrgEx(aDc, 0, 0, nullptr);
+    SetViewportOrgEx(aDc, 0, 0, nullptr);
+    SetMapMode(aDc, m_nOldMode != 0 ? m_nOldMode : MM_TEXT);
+}
+
+void CAsBrowseCanvas::CSink::OnInvalidateRect(const RECT& aRect, BOOL)
+{
+    if (m_Canvas.m_hWnd == nullptr)
+        return;
+    ::InvalidateRect(m_Canvas.m_hWnd, &aRect, FALSE);
+    ::UpdateWindow(m_Canvas.m_hWnd);
+}
+
+void CAsBrowseCanvas::EnableComment(bool aOn)
+{
+    if (aOn) {
+        if (m_pAtn != nullptr) {
+            KW_INFO_TRACE("CAsBrowserView::Already Can Comment!");
+            return;
+        }
+        m_pAtn = IAnnotationMgr::CreateAnnotationMgr();
+        if (m_pAtn == nullptr) {
+            KW_INFO_TRACE("CAsBrowserView::Create IAnnotationMgr Error!");
+            return;
+        }
+        m_pAtn->SetEventSink(&m_Sink);
+        m_pAtn->SetUserNodeID(m_Site.CommentNode());
+        const std::u16string name = m_Site.CommentName();
+        m_pAtn->SetUserName(reinterpret_cast<const WCHAR*>(name.c_str()), static_cast<int>(name.size() * 2));
+        if (m_hWnd != nullptr)
+            SetTimer(kPaletteTimer, 200);
+        return;
+    }
+    if (m_hWnd != nullptr)
+        KillTimer(kPaletteTimer);
+    if (m_pAtn != nullptr) {
+        m_pAtn->Stop(0);
+        IAnnotationMgr::DestroyAnnotationMgr(m_pAtn);
+        m_pAtn = nullptr;
+    }
+}
+
+void CAsBrowseCanvas::ReshowPalette()
+{
+    if (m_pAtn == nullptr || m_hWnd == nullptr)
+        return;
+    m_pAtn->Stop(0);
+    m_pAtn->ShowToolBar(m_hWnd, kToolMask, 1);
+}
+
+LRESULT CAsBrowseCanvas::OnTimer(UINT, WPARAM aId, LPARAM, BOOL& aHandled)
+{
+    if (aId != kPaletteTimer) {
+        aHandled = FALSE;
+        return 0;
+    }
+    RECT client{};
+    GetClientRect(&client);
+    if (client.right - client.left != 0 && m_pAtn != nullptr) {
+        m_pAtn->ShowToolBar(m_hWnd, kToolMask, 1);
+        KillTimer(kPaletteTimer);
+    }
+    return 0;
+}
+
+LRESULT CAsBrowseCanvas::OnShowPalette(UINT, WPARAM, LPARAM, BOOL&)
+{
+    if (m_pAtn != nullptr)
+        m_pAtn->ShowToolBar(m_hWnd, kToolMask, 1);
+    return 0;
+}
+
+LRESULT CAsBrowseCanvas::OnToAnnotations(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled)
+{
+    aHandled = FALSE;
+    if (m_pAtn == nullptr)
+        return 0;
+    BOOL handled = FALSE;
+    const LRESULT result = m_pAtn->ProcessMessage(m_hWnd, aMessage, aWParam, aLParam, &handled, 0);
+    aHandled = aMessage == WM_DESTROY ? FALSE : handled;
+    return result;
 }
 
 void CAsBrowseCanvas::SetImageRect(const RECT& aRect, int aBitsPerPixel)
@@ -286,6 +404,21 @@ void CAsBrowseCanvas::DoPaint(HDC aDc)
         SavePicture(bytes);
     ++g_nPaints;
     SetStretchBltMode(memory.Dc(), oldMode);
+    if (!m_Comments.Empty()) {
+        const SIZE window = AnnotationWindowExtent();
+        const SIZE viewport = AnnotationViewportExtent();
+        const int oldMap = SetMapMode(memory.Dc(), MM_ANISOTROPIC);
+        SetWindowExtEx(memory.Dc(), window.cx, window.cy, nullptr);
+        SetViewportExtEx(memory.Dc(), viewport.cx, viewport.cy, nullptr);
+        SetWindowOrgEx(memory.Dc(), 0, 0, nullptr);
+        SetViewportOrgEx(memory.Dc(), 0, 0, nullptr);
+        m_Comments.Draw(memory.Dc(), client);
+        SetWindowExtEx(memory.Dc(), 10000, 10000, nullptr);
+        SetViewportExtEx(memory.Dc(), 10000, 10000, nullptr);
+        SetWindowOrgEx(memory.Dc(), 0, 0, nullptr);
+        SetViewportOrgEx(memory.Dc(), 0, 0, nullptr);
+        SetMapMode(memory.Dc(), oldMap);
+    }
 }
 
 void CAsBrowseCanvas::SavePicture(uint64_t aBytes) const
@@ -330,8 +463,13 @@ SIZE CAsBrowseCanvas::AnnotationViewportExtent() const
     return SIZE{Width(m_DestRect), Height(m_DestRect)};
 }
 
-LRESULT CAsBrowseCanvas::OnSetCursor(UINT, WPARAM, LPARAM, BOOL&)
+LRESULT CAsBrowseCanvas::OnSetCursor(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL&)
 {
+    if (m_pAtn != nullptr) {
+        BOOL handled = FALSE;
+        const LRESULT result = m_pAtn->ProcessMessage(m_hWnd, aMessage, aWParam, aLParam, &handled, 0);
+        return handled ? result : TRUE;
+    }
     SetCursor(m_bRemoteControl ? m_hControlCursor : m_hArrow);
     return TRUE;
 }
@@ -354,6 +492,13 @@ void CAsBrowseCanvas::ClientToImage(int aX, int aY, uint32_t& aFirst, uint32_t& 
 
 LRESULT CAsBrowseCanvas::OnInput(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL&)
 {
+    // While commenting is allowed these draw, and make no record.
+    if (m_pAtn != nullptr &&
+        (aMessage == WM_KEYDOWN || aMessage == WM_MOUSEMOVE || aMessage == WM_LBUTTONDOWN || aMessage == WM_LBUTTONUP ||
+         aMessage == WM_RBUTTONDOWN || aMessage == WM_RBUTTONUP || aMessage == WM_RBUTTONDBLCLK)) {
+        BOOL handled = FALSE;
+        return m_pAtn->ProcessMessage(m_hWnd, aMessage, aWParam, aLParam, &handled, 0);
+    }
     CAsInputRecord record;
     switch (aMessage) {
     case WM_KEYDOWN:
@@ -605,4 +750,5 @@ void CAsBrowser::SetFullScreen(bool aOn)
         m_bFullScreen = false;
     }
     RecalcLayout();
+    m_View.Canvas().ReshowPalette();
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "CAsComment.h"
 #include "IVideoEngine.h"
 #include "KwAtlWindow.h"
 #include "KwGdiTypes.h"
@@ -27,13 +28,17 @@ public:
     virtual HWND DockedToolbar() = 0;
     // The viewer toolbar docks (true) or floats (false).
     virtual void PlaceToolbar(bool aDock) = 0;
+    // The local user as comments know it, and a comment unit to the others.
+    virtual DWORD CommentNode() = 0;
+    virtual std::u16string CommentName() = 0;
+    virtual void SendComment(const CAsUnit& aUnit) = 0;
 
 protected:
     virtual ~IAsBrowserSite() = default;
 };
 
 // Where a picture of aWidth x aHeight goes in a client area of aClientWidth x aClientHeight: shrunk to fit with its
-// aspect kept, never enlarged, centred. False (nothing changes) for a zero client area.
+// aspect kept, never enlarged, centred. False (nothing changes) for a zero client area, or a negative size.
 struct CAsFit
 {
     double m_Scale = 1.0;
@@ -75,11 +80,21 @@ public:
     MESSAGE_HANDLER(WM_SIZE, OnSize)
     MESSAGE_HANDLER(WM_PAINT, OnPaint)
     MESSAGE_HANDLER(WM_SETCURSOR, OnSetCursor)
+    MESSAGE_HANDLER(WM_TIMER, OnTimer)
+    MESSAGE_HANDLER(kShowPalette, OnShowPalette)
+    MESSAGE_HANDLER(WM_DESTROY, OnToAnnotations)
+    MESSAGE_HANDLER(WM_KILLFOCUS, OnToAnnotations)
+    MESSAGE_HANDLER(WM_CANCELMODE, OnToAnnotations)
+    MESSAGE_HANDLER(WM_CHAR, OnToAnnotations)
     MESSAGE_RANGE_HANDLER(WM_KEYDOWN, WM_KEYUP, OnInput)
     MESSAGE_RANGE_HANDLER(WM_SYSKEYDOWN, WM_SYSKEYUP, OnInput)
     MESSAGE_RANGE_HANDLER(WM_MOUSEMOVE, WM_RBUTTONDBLCLK, OnInput)
     MESSAGE_HANDLER(WM_MOUSEWHEEL, OnInput)
     END_MSG_MAP()
+
+    static constexpr UINT kShowPalette = 2036;
+    static constexpr UINT_PTR kPaletteTimer = 100;
+    static constexpr DWORD kToolMask = 0x1FF800;
 
     explicit CAsBrowseCanvas(IAsBrowserSite& aSite);
     ~CAsBrowseCanvas() override;
@@ -105,8 +120,33 @@ public:
     // The mapping that annotations use: the remote rectangle's size onto the fitted rectangle's.
     SIZE AnnotationWindowExtent() const;
     SIZE AnnotationViewportExtent() const;
+    // The right to comment given (an annotation manager and its palette) or taken back (the objects stay).
+    void EnableComment(bool aOn);
+    IAnnotationMgr* AnnotationMgr() const { return m_pAtn; }
+    void ReceiveComment(const CAsUnit& aUnit) { m_Comments.Receive(aUnit); }
+    CAsCommentMap& Comments() { return m_Comments; }
+    // The palette closed and shown again (full screen and back).
+    void ReshowPalette();
 
 private:
+    // The viewer's callbacks: drawing in the presenter's coordinates scaled to the canvas.
+    class CSink : public CAsCommentSink
+    {
+    public:
+        CSink(CAsBrowseCanvas& aCanvas);
+        SIZE GetDrawingSize() override;
+        void PrepareDC(HDC aDc) override;
+        void EndDC(HDC aDc) override;
+        void OnInvalidateRect(const RECT& aRect, BOOL aErase) override;
+
+    private:
+        CAsBrowseCanvas& m_Canvas;
+        int m_nOldMode = 0;
+    };
+
+    LRESULT OnTimer(UINT, WPARAM aId, LPARAM, BOOL& aHandled);
+    LRESULT OnShowPalette(UINT, WPARAM, LPARAM, BOOL&);
+    LRESULT OnToAnnotations(UINT aMessage, WPARAM aWParam, LPARAM aLParam, BOOL& aHandled);
     LRESULT OnEraseBkgnd(UINT, WPARAM, LPARAM, BOOL&) { return 1; }
     LRESULT OnSize(UINT, WPARAM, LPARAM, BOOL&);
     LRESULT OnPaint(UINT, WPARAM, LPARAM, BOOL&);
@@ -129,6 +169,9 @@ private:
     HCURSOR m_hControlCursor = nullptr;
     bool m_bRemoteControl = false;
     uint32_t m_LastMove[2] = {0, 0};
+    IAnnotationMgr* m_pAtn = nullptr;
+    CAsCommentMap m_Comments;
+    CSink m_Sink;
 };
 
 class CAsBrowserView : public CWindowImpl<CAsBrowserView>

@@ -269,6 +269,8 @@ void CAsMgrData::ProcCtrlData(const CQuenSID& aSource, const CAsUnit& aUnit)
     const BYTE subtype = aUnit.m_Subtype;
     if (subtype == 11 || subtype == 12) {
         KW_INFO_TRACE("CAsMgrData::Get Comment Right. bGet = " << (subtype == 11 ? 1 : 0));
+        if (m_pBrowser != nullptr)
+            m_pBrowser->View().Canvas().EnableComment(subtype == 11);
         return;
     }
     if (IsControlActive() && aSource.GetBuffer() != m_PartnerSid.GetBuffer()) {

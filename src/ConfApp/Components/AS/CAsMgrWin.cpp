@@ -47,6 +47,11 @@ void CAsMgrWin::InitializeWin()
     ::SetWindowPos(frame, nullptr, work.left + (work.right - work.left - 800) / 2,
                    work.top + (work.bottom - work.top - 600) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::ShowWindow(frame, SW_HIDE);
+    // Comments that came before the viewer, in their order.
+    std::vector<std::string> pending;
+    pending.swap(m_PendingComments);
+    for (const std::string& unit : pending)
+        DeliverComment(unit);
 }
 
 IVideoEngineBrowse* CAsMgrWin::BrowseEngine()
@@ -324,10 +329,40 @@ void CAsMgrWin::ProcClipboardData(const CQuenSID& aSource, const CAsUnit& aUnit)
     m_pClipboard->Write(aUnit.m_Format, aUnit.m_Bytes);
 }
 
+std::u16string CAsMgrWin::CommentName()
+{
+    const CKwString bytes = m_OwnInfo.GetImUserName();
+    std::u16string name;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        const char16_t unit = static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
+                                                    (static_cast<unsigned char>(bytes[i + 1]) << 8));
+        if (unit == 0)
+            break;
+        name.push_back(unit);
+    }
+    return name;
+}
+
+void CAsMgrWin::SendComment(const CAsUnit& aUnit)
+{
+    SendUnit(m_DefaultChannelSid, aUnit, DATA_PRIORITY_LOW);
+}
+
+void CAsMgrWin::DeliverComment(const std::string& aUnit)
+{
+    CAsUnit unit;
+    if (AsReadUnit(aUnit.data(), static_cast<DWORD>(aUnit.size()), unit) != 0)
+        return;
+    if (m_pBrowser != nullptr)
+        m_pBrowser->View().Canvas().ReceiveComment(unit);
+}
+
 void CAsMgrWin::ProcCommentData(const CQuenSID&, const std::string& aUnit)
 {
-    if (m_nWorkMode != AS_MODE_NONE)
+    if (m_nWorkMode != AS_MODE_NONE) {
+        DeliverComment(aUnit);
         return;
+    }
     if (m_PendingComments.size() >= kMostPendingComments) {
         KW_WARNING_TRACE("AS.CAsMgrWin::ProcCommentData, too many pending comments, dropped");
         return;

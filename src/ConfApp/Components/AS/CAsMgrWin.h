@@ -67,6 +67,9 @@ public:
     void RejoinChannel() override { JoinASChannel(); }
     HWND DockedToolbar() override;
     void PlaceToolbar(bool aDock) override;
+    DWORD CommentNode() override { return m_OwnSid.GetBuffer(); }
+    std::u16string CommentName() override;
+    void SendComment(const CAsUnit& aUnit) override;
 
     // What the bars' buttons ask of the manager.
     virtual void PauseShare() = 0;
@@ -95,6 +98,8 @@ protected:
     virtual void ProcKeybMouseData(const CQuenSID& aSource, const CAsUnit& aUnit);
     virtual void ProcClipboardData(const CQuenSID& aSource, const CAsUnit& aUnit);
     virtual void ProcCommentData(const CQuenSID& aSource, const std::string& aUnit);
+    // A received unit 106 to the windows that show comments.
+    void DeliverComment(const std::string& aUnit);
     // A control unit with a fresh (true) or the last sequence number: the session's result.
     int SendControl(const CQuenSID& aTo, BYTE aSubtype, DWORD aFlag, bool aFresh);
 

@@ -442,6 +442,52 @@ TEST_F(CAsBarsTest, TheUserDialogOffersControlOnlyWithExactlyOneRow)
     m_Bus.Pump();
 }
 
+TEST_F(CAsBarsTest, TheCommentRightGivesTheViewerDrawingAndTakingItBackClearsEveryone)
+{
+    for (DWORD id : {kBarPresenter, kBarViewer})
+        m_Presenter->Roster(id, UPDATE_TYPE_ADD);
+    CAsBrowseCanvas& canvas = V().Browser()->View().Canvas();
+    P().Grant(0);
+    m_Bus.Pump();
+    ASSERT_NE(nullptr, canvas.AnnotationMgr());
+    // A comment from the viewer reaches the presenter's channel; one from the presenter the viewer's canvas.
+    CAsUnit unit;
+    unit.m_Type = AS_UNIT_COMMENT;
+    unit.m_Op = AS_COMMENT_CLEAR;
+    unit.m_Node = kBarPresenter;
+    m_Viewer->Receive(kBarPresenter, unit);
+    unit.m_Op = AS_COMMENT_ADD;
+    unit.m_Object = 4;
+    unit.m_Bytes = std::string("\xA1\0\0\0\x04\0\0\0", 8) + std::string(28, '\0');
+    m_Viewer->Receive(kBarPresenter, unit);
+    EXPECT_EQ(1u, canvas.Comments().Objects().size());
+    // Taken back with clearing: the viewer stops drawing and every comment goes.
+    P().Grant(1);
+    m_Bus.Pump();
+    EXPECT_EQ(nullptr, canvas.AnnotationMgr());
+    EXPECT_TRUE(canvas.Comments().Empty());
+}
+
+TEST_F(CAsBarsTest, CommentsThatCameBeforeTheViewerAreShownWhenItOpens)
+{
+    auto late = std::make_unique<CAsTestPeer>(m_Bus, kBarThird, m_Roles);
+    m_Bus.Pump();
+    for (DWORD object : {2u, 1u}) {
+        CAsUnit unit;
+        unit.m_Type = AS_UNIT_COMMENT;
+        unit.m_Op = AS_COMMENT_ADD;
+        unit.m_Node = kBarPresenter;
+        unit.m_Object = object;
+        unit.m_Bytes = std::string("\xA1\0\0\0", 4) + std::string(1, static_cast<char>(object)) + std::string(31, '\0');
+        late->Receive(kBarPresenter, unit);
+    }
+    ASSERT_EQ(2u, late->m_Mgr.GetPendingComments().size());
+    late->Receive(kBarPresenter, AsTestUnit(AS_UNIT_NOTIFY, AS_NOTIFY_OPEN));
+    ASSERT_EQ(AS_MODE_BROWSE, late->m_Mgr.GetWorkMode());
+    EXPECT_TRUE(late->m_Mgr.GetPendingComments().empty());
+    EXPECT_EQ(2u, late->m_Mgr.Browser()->View().Canvas().Comments().Objects().size());
+}
+
 TEST_F(CAsBarsTest, TeardownLogsEachWindowsLine)
 {
     CKwTestLogProbe probe;

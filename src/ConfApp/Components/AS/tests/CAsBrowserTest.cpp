@@ -94,6 +94,10 @@ public:
         m_Placements.push_back(aDock);
         m_bDocked = aDock;
     }
+    DWORD CommentNode() override { return 0x200; }
+    std::u16string CommentName() override { return u"viewer"; }
+    void SendComment(const CAsUnit& aUnit) override { m_Comments.push_back(aUnit); }
+    std::vector<CAsUnit> m_Comments;
 
     CAsTestBrowseEngine m_Engine;
     bool m_bEngine = true;
@@ -170,6 +174,8 @@ TEST(AsFitPictureTest, ShrinksToFitKeepsTheAspectNeverEnlargesAndCentres)
         {0, 0, 300, 200, true, 1.0, 150, 100, 0, 0}, // no picture yet
         {640, 480, 0, 200, false, 0, 0, 0, 0, 0}, // zero client width
         {640, 480, 300, 0, false, 0, 0, 0, 0, 0}, // zero client height
+        {640, 480, -5, 200, false, 0, 0, 0, 0, 0}, // no negative sizes
+        {-640, 480, 300, 200, false, 0, 0, 0, 0, 0},
     };
     for (const Row& r : rows) {
         CAsFit fit;
@@ -522,6 +528,66 @@ TEST_F(CAsBrowserTest, ClosingFromTheCaptionIsRefusedAndTheRejoinTimerRunsOnce)
     KwPlatformClockAdvance(300);
     KwTestSettle();
     EXPECT_EQ(1, m_Site.m_nRejoins) << "a one-shot timer";
+}
+
+// A line's record as the annotation library writes it: type 0xA1, its id, its owner, two points, style, width,
+// colour.
+std::string LineBytes(DWORD aId, POINT aFrom, POINT aTo)
+{
+    std::string bytes(36, '\0');
+    const DWORD type = 0xA1;
+    std::memcpy(&bytes[0], &type, 4);
+    std::memcpy(&bytes[4], &aId, 4);
+    std::memcpy(&bytes[12], &aFrom.x, 4);
+    std::memcpy(&bytes[16], &aFrom.y, 4);
+    std::memcpy(&bytes[20], &aTo.x, 4);
+    std::memcpy(&bytes[24], &aTo.y, 4);
+    bytes[29] = 3;
+    bytes[35] = static_cast<char>(0xFF);
+    return bytes;
+}
+
+TEST_F(CAsBrowserTest, CommentsLieOverThePictureInThePresentersCoordinates)
+{
+    Announce(100, 60);
+    // The presenter's screen is twice the picture: a line across it crosses the picture.
+    m_Browser->View().ChangeImageRect(RECT{0, 0, 200, 120}, 32, 0);
+    CAsUnit unit;
+    unit.m_Type = AS_UNIT_COMMENT;
+    unit.m_Op = AS_COMMENT_ADD;
+    unit.m_Node = 0x300;
+    unit.m_Object = 1;
+    unit.m_Bytes = LineBytes(1, POINT{0, 0}, POINT{200, 120});
+    m_Browser->View().Canvas().ReceiveComment(unit);
+    ASSERT_EQ(1u, m_Browser->View().Canvas().Comments().Objects().size());
+    Settle();
+    EXPECT_TRUE(KwTestWindowMatchesGolden(m_Browser->m_hWnd, "as-viewer-comment"));
+
+    // The right to comment: a manager for drawing; mouse input draws and makes no record even under control.
+    CAsBrowseCanvas& canvas = m_Browser->View().Canvas();
+    canvas.EnableComment(true);
+    ASSERT_NE(nullptr, canvas.AnnotationMgr());
+    {
+        CKwTestLogProbe probe;
+        canvas.EnableComment(true);
+        EXPECT_EQ(1u, probe.CountContaining("CAsBrowserView::Already Can Comment!"));
+    }
+    KwTestAdvance(200);
+    m_Browser->View().EnableCtrl(true);
+    const POINT at = OnCanvas(30, 30);
+    KwPlatformInjectMouse(KW_MOUSE_MOVE, at.x, at.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, at.x, at.y);
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, at.x, at.y);
+    KwTestSettle();
+    EXPECT_TRUE(m_Site.m_Pipe.Pending().empty()) << "drawing, not control";
+
+    // Taken back: drawing stops, the comments stay.
+    canvas.EnableComment(false);
+    EXPECT_EQ(nullptr, canvas.AnnotationMgr());
+    EXPECT_EQ(1u, canvas.Comments().Objects().size());
+    KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, at.x, at.y);
+    KwTestSettle();
+    EXPECT_EQ(AS_RECORD_SIZE, m_Site.m_Pipe.Pending().size()) << "control again";
 }
 
 TEST_F(CAsBrowserTest, ThePictureIsNeverWrittenToTheTemporaryFolder)
