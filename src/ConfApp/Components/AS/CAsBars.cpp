@@ -164,7 +164,7 @@ void CAsButtonRow::PaintSeparators(HDC aDc) const
 
 CAsDlgShareBar::~CAsDlgShareBar()
 {
-    m_bCommenting = false;
+    m_pComment.reset();
     if (m_hWnd != nullptr && IsWindow())
         DestroyWindow();
     KW_INFO_TRACE("AS.CAsDlgShareBar::~CAsDlgShareBar()");
@@ -258,7 +258,8 @@ LRESULT CAsDlgShareBar::OnTimer(UINT, WPARAM aId, LPARAM, BOOL&)
         break;
     case kCommentTimer:
         KillTimer(kCommentTimer);
-        m_bCommenting = true;
+        m_pComment = std::make_unique<CAsComment>(m_Mgr);
+        m_pComment->Open();
         m_Mgr.RefreshButtons();
         ShowBar(true);
         break;
@@ -279,9 +280,9 @@ void CAsDlgShareBar::BeginComment()
 
 void CAsDlgShareBar::EndComment(int aKeepPaused)
 {
-    if (!m_bCommenting)
+    if (m_pComment == nullptr)
         return;
-    m_bCommenting = false;
+    m_pComment.reset();
     if (aKeepPaused == 0 && !m_bPausedBeforeComment && m_Mgr.IsPaused())
         m_Mgr.PauseShare();
     if (m_Mgr.IsCommentGranted() != 0) {
@@ -327,7 +328,7 @@ LRESULT CAsDlgShareBar::OnCommand(UINT, WPARAM aWParam, LPARAM aLParam, BOOL& aH
         m_Mgr.StopControl();
         break;
     case kComment:
-        if (m_bCommenting) {
+        if (m_pComment != nullptr) {
             EndComment(0);
             m_Mgr.RefreshButtons();
         } else {

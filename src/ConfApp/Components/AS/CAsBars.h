@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CAsCommentWindow.h"
 #include "CPellamBmpButton.h"
 #include "KwAtlWindow.h"
 #include "UStaticCtrl.h"
@@ -91,7 +92,9 @@ public:
     void KeepTopmost();
     void BeginComment();
     void EndComment(int aKeepPaused);
-    bool IsCommenting() const { return m_bCommenting; }
+    bool IsCommenting() const { return m_pComment != nullptr; }
+    // The comment window while commenting, else null.
+    CAsComment* Comment() const { return m_pComment.get(); }
     CAsButtonRow& Buttons() { return m_Buttons; }
     // Where the bar slides to: its top edge.
     int GetY() const { return m_nY; }
@@ -112,7 +115,7 @@ private:
     int m_nY = -1;
     int m_nHeight = 0;
     int m_nTicks = 0;
-    bool m_bCommenting = false;
+    std::unique_ptr<CAsComment> m_pComment;
     bool m_bPausedBeforeComment = false;
 };
 

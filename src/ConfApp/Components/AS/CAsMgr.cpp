@@ -361,6 +361,8 @@ void CAsMgr::Grant(int aClear)
         clear.m_Type = AS_UNIT_COMMENT;
         clear.m_Op = AS_COMMENT_CLEAR;
         SendUnit(m_DefaultChannelSid, clear, DATA_PRIORITY_LOW);
+        if (m_pShareBar != nullptr && m_pShareBar->Comment() != nullptr)
+            m_pShareBar->Comment()->ClearOwner(0);
     }
     KW_INFO_TRACE("CAsMgr::Grant Comment Right To Others. bGrant =" << m_bCommentRight);
 }

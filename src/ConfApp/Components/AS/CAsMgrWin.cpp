@@ -355,6 +355,8 @@ void CAsMgrWin::DeliverComment(const std::string& aUnit)
         return;
     if (m_pBrowser != nullptr)
         m_pBrowser->View().Canvas().ReceiveComment(unit);
+    if (m_pShareBar != nullptr && m_pShareBar->Comment() != nullptr)
+        m_pShareBar->Comment()->ReceiveComment(unit);
 }
 
 void CAsMgrWin::ProcCommentData(const CQuenSID&, const std::string& aUnit)

@@ -488,6 +488,50 @@ TEST_F(CAsBarsTest, CommentsThatCameBeforeTheViewerAreShownWhenItOpens)
     EXPECT_EQ(2u, late->m_Mgr.Browser()->View().Canvas().Comments().Objects().size());
 }
 
+TEST_F(CAsBarsTest, ThePresentersCommentWindowShowsTheViewersCommentsAndClosingItClearsThemEverywhere)
+{
+    CKwTestClockHeld clock;
+    CAsButtonRow& share = P().ShareBar()->Buttons();
+    Click(share, CAsDlgShareBar::kSharePause);
+    ASSERT_FALSE(P().IsPaused());
+    Click(share, CAsDlgShareBar::kComment);
+    KwTestAdvance(200);
+    CAsComment* comment = P().ShareBar()->Comment();
+    ASSERT_NE(nullptr, comment);
+    RECT place{};
+    ::GetWindowRect(comment->m_hWnd, &place);
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), place.right - place.left) << "over the whole screen";
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), comment->SnapshotSize().cy);
+    EXPECT_NE(nullptr, comment->Snapshot());
+    EXPECT_NE(nullptr, CAsComment::Manager());
+
+    // A viewer's comment reaches the comment window; one of the presenter's own reaches the viewer's canvas.
+    CAsUnit unit;
+    unit.m_Type = AS_UNIT_COMMENT;
+    unit.m_Op = AS_COMMENT_ADD;
+    unit.m_Node = kBarViewer;
+    unit.m_Object = 3;
+    unit.m_Bytes = std::string("\xA1\0\0\0\x03\0\0\0", 8) + std::string(28, '\0');
+    V().SendComment(unit);
+    unit.m_Node = kBarPresenter;
+    unit.m_Object = 4;
+    P().SendComment(unit);
+    m_Bus.Pump();
+    EXPECT_EQ(1u, comment->Comments().Objects().size());
+    CAsBrowseCanvas& canvas = V().Browser()->View().Canvas();
+    EXPECT_EQ(1u, canvas.Comments().Objects().size());
+
+    // Closed: every viewer's comments go, of all owners; the share runs again as it did before.
+    CKwTestLogProbe probe;
+    Click(share, CAsDlgShareBar::kComment);
+    EXPECT_EQ(nullptr, P().ShareBar()->Comment());
+    EXPECT_EQ(nullptr, CAsComment::Manager());
+    EXPECT_EQ(1u, probe.CountContaining("AS.CAsComment::~CAsComment"));
+    m_Bus.Pump();
+    EXPECT_TRUE(canvas.Comments().Empty());
+    EXPECT_FALSE(P().IsPaused());
+}
+
 TEST_F(CAsBarsTest, TeardownLogsEachWindowsLine)
 {
     CKwTestLogProbe probe;
