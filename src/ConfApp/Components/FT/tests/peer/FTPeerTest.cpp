@@ -2,8 +2,10 @@
 // bytes, the two others accept it, and each saved copy has the sharer's SHA-256.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <random>
 #include <string>
@@ -16,8 +18,9 @@ namespace {
 constexpr unsigned kDownloadRight = 0x00800000u;
 constexpr unsigned kShareRight = 0x01000000u;
 // Random bytes do not pack: every block travels whole. 50 MB pass in about a minute in both builds, but the copies,
-// the sharer's and the server's block stores hold some 350 MB then, more than a shared test machine may have free.
-constexpr size_t kFileBytes = size_t(16) << 20;
+// the sharer's, the receivers' and the server's block stores hold some 350 MB then, more than a shared test machine
+// may have free.
+constexpr size_t kFileBytes = size_t(8) << 20;
 constexpr int kClockSpeed = 8;
 
 class FTPeerTest : public KwTestHostMeeting
@@ -67,7 +70,8 @@ protected:
     }
     // One participant shares a file of random bytes, the two others accept and save it; aPulled is what the
     // sharer's log says of a pull it served (followed by the first receiver's node when it pulls directly).
-    void Transfer(bool aPresenter, unsigned aPrivilege, const std::string& aPulled)
+    void Transfer(bool aPresenter, unsigned aPrivilege, const std::string& aPulled,
+                  const std::function<void(const std::function<long long()>&)>& aMidway = nullptr)
     {
         ASSERT_FALSE(Start(m_a, 1, aPresenter, aPrivilege).empty());
         const std::string b = Start(m_b, 2, false, kDownloadRight);
@@ -102,6 +106,8 @@ protected:
         auto written = [&] {
             return static_cast<long long>(SizeOf(toB) + SizeOf(toB + ".ft") + SizeOf(toC) + SizeOf(toC + ".ft"));
         };
+        if (aMidway)
+            aMidway(written);
         ASSERT_TRUE(KwTestWaitWhileProgressing([&] { return SizeOf(toB) == kFileBytes && SizeOf(toC) == kFileBytes; },
                                                written, 60000))
             << written() << " of " << 2 * kFileBytes << " bytes; free space: " << FreeSpace();
@@ -110,6 +116,9 @@ protected:
         ASSERT_EQ(64u, sum.size());
         EXPECT_EQ(sum, Sha256(toB));
         EXPECT_EQ(sum, Sha256(toC));
+    }
+    void QuitAll()
+    {
         for (CKwTestComponentHost* host : {&m_a, &m_b, &m_c})
             EXPECT_TRUE(host->Quit());
     }
@@ -122,6 +131,7 @@ protected:
 TEST_F(FTPeerTest, ThroughTheServerBothReceiversSaveTheSharersBytes)
 {
     Transfer(true, 0, "pri=0,nodeID=");
+    QuitAll();
 }
 
 // An attendee with the sharing right shares: every participant takes part peer to peer, the server names the
@@ -129,4 +139,37 @@ TEST_F(FTPeerTest, ThroughTheServerBothReceiversSaveTheSharersBytes)
 TEST_F(FTPeerTest, DirectFromTheSharerBothReceiversSaveTheSharersBytes)
 {
     Transfer(false, kShareRight, "pri=2,nodeID=");
+    QuitAll();
+}
+
+// The meeting's connections lead through kwfaultrelay, which cuts them all halfway through and refuses new ones
+// for a while (a presenter shares, so that every block goes through the server and the cut): every participant
+// comes back, each download goes on after its last written block, and the copies still have the sharer's
+// SHA-256.
+TEST_F(FTPeerTest, AfterACutTheDownloadsResumeAfterTheirLastWrittenBlock)
+{
+    CKwTestProcess relay;
+    ASSERT_TRUE(relay.Start({KwTestBuildProgram("kwfaultrelay"), "--listen", "127.0.0.1:0", "--target", "127.0.0.1:9"},
+                            CKwTestProcess::PIPE_INPUT | CKwTestProcess::PIPE_OUTPUT));
+    const std::string listen = relay.ReadLine();
+    ASSERT_EQ(listen.rfind("LISTEN ", 0), 0u) << listen;
+    relay.ReadLine(); // SEED
+    m_server.Finish();
+    m_port = KwTestStartConfServer(m_server, {"--advertise-port", listen.substr(7)});
+    ASSERT_FALSE(m_port.empty());
+    ASSERT_EQ("OK target", relay.Command("target 127.0.0.1:" + m_port));
+    Transfer(true, 0, "pri=0,nodeID=", [&](const std::function<long long()>& aWritten) {
+        ASSERT_TRUE(KwTestWaitWhileProgressing([&] { return aWritten() >= static_cast<long long>(kFileBytes); },
+                                               aWritten, 60000));
+        ASSERT_EQ("OK cut", relay.Command("cut"));
+        ASSERT_EQ("OK refuse", relay.Command("refuse"));
+        ASSERT_TRUE(m_b.Act("wait 1000"));
+        ASSERT_EQ("OK accept", relay.Command("accept"));
+    });
+    // The reliable connection under the meeting took the cut and connected again: the sessions stayed, and each
+    // download went on with its next block (a block written twice is refused and fails the download).
+    for (CKwTestComponentHost* host : {&m_b, &m_c})
+        EXPECT_TRUE(host->Act("log CRlbConnTCPClient::OnDisconnect(), Need Reconnection"));
+    QuitAll();
+    relay.Command("quit");
 }
