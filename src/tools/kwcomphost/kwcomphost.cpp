@@ -26,7 +26,8 @@
 // picker answers these native paths), "save PATH" (the next save picker answers that native path), "cancel" (the next
 // file picker is cancelled), "png FILE [SEL]" (the window, the host window without one, as a PNG), "snap FILE SEL" (the
 // window's client area as the screen shows it, a binary PPM), "log TEXT" (waits for a log line holding the text, since
-// the start), "wait MS", "pass NODE", "back NODE" (the microphone passed to the node and taken back), "view USER
+// the start), "logs N TEXT" (waits for N such lines), "logged TEXT" (such a line is there already: no wait, for what
+// must not have come), "wait MS", "pass NODE", "back NODE" (the microphone passed to the node and taken back), "view USER
 // CHANNEL" (a user's camera channel shown), "share" and "unshare" (the application sharing component asked to share and
 // to stop), "picture FILE" (the screen engine's received picture as a PNG), "menu ITEM SEL" (the next popup menu
 // chooses ITEM, then a right click injected 4 points into the window; done once a menu took it), "select SEL ROW" (the list view's row selected, as a click selects it), "children SEL" (says
@@ -158,7 +159,8 @@ std::deque<std::string> g_logLines;
 std::string g_logPartial;
 long long g_logRead = 0;
 
-bool Logged(const std::string& aText)
+// How many of the lines kept hold the text.
+size_t LoggedCount(const std::string& aText)
 {
     const char* name = CKwLog::Instance()->GetFileName();
     std::ifstream file(name != nullptr && name[0] != '\0' ? KwPlatformToNativePath(name) : std::string(),
@@ -175,10 +177,16 @@ bool Logged(const std::string& aText)
                 g_logLines.pop_front();
         }
     }
+    size_t count = 0;
     for (const std::string& line : g_logLines)
         if (line.find(aText) != std::string::npos)
-            return true;
-    return false;
+            ++count;
+    return count;
+}
+
+bool Logged(const std::string& aText)
+{
+    return LoggedCount(aText) > 0;
 }
 
 // What the default renderers present, as lines: a sum of the bytes names a picture on both sides of a meeting.
@@ -604,6 +612,17 @@ public:
             std::string text;
             std::getline(in >> std::ws, text);
             done = KwPlatformPumpUntil([&] { return Logged(text); }, 20000);
+        } else if (verb == "logs") {
+            size_t count = 0;
+            std::string text;
+            in >> count;
+            std::getline(in >> std::ws, text);
+            done = KwPlatformPumpUntil([&] { return LoggedCount(text) >= count; }, 20000);
+        } else if (verb == "logged") {
+            std::string text;
+            std::getline(in >> std::ws, text);
+            PumpFor(0);
+            done = Logged(text);
         } else if (verb == "wait") {
             DWORD ms = 0;
             in >> ms;

@@ -52,14 +52,23 @@ TEST_F(ChatPeerTest, PublicReachesBothPrivateOnlyItsTargetAndNoRightNoSend)
     ASSERT_TRUE(m_a.Act("log Chat AddUser"));
     ASSERT_TRUE(Say(m_a, "psst"));
     ASSERT_TRUE(m_a.Act("log Chat, SendChat, private to: "));
-    const bool toB = m_b.Act("log Chat, OnChatData, from: " + a + ", public: 0");
-    const bool toC = m_c.Act("log Chat, OnChatData, from: " + a + ", public: 0");
+    // What must not arrive is looked for once A's next public message has reached both: one sender's units keep their
+    // order through the server.
+    const std::string fromA = "Chat, OnChatData, from: " + a + ", public: ";
+    ASSERT_TRUE(m_a.Act("click 206"));
+    ASSERT_TRUE(Say(m_a, "after"));
+    for (CKwTestComponentHost* host : {&m_b, &m_c})
+        ASSERT_TRUE(host->Act("logs 2 " + fromA + "1"));
+    const bool toB = m_b.Act("logged " + fromA + "0");
+    const bool toC = m_c.Act("logged " + fromA + "0");
     EXPECT_NE(toB, toC);
 
-    // C has no public right: nothing leaves its window.
+    // C has no public right: nothing leaves its window (looked for once A's next message has reached B).
     ASSERT_TRUE(Say(m_c, "forbidden"));
     EXPECT_TRUE(m_c.Act("log Chat, SendChat, not allowed"));
-    EXPECT_FALSE(m_b.Act("log Chat, OnChatData, from: " + c));
+    ASSERT_TRUE(Say(m_a, "last"));
+    ASSERT_TRUE(m_b.Act("logs 3 " + fromA + "1"));
+    EXPECT_FALSE(m_b.Act("logged Chat, OnChatData, from: " + c));
     for (CKwTestComponentHost* host : {&m_a, &m_b, &m_c})
         EXPECT_TRUE(host->Quit());
 }
