@@ -148,11 +148,17 @@ void CQAManagerSink::ForgetItems(const QANode& aNode)
 
 void CQAManagerSink::CountNodes()
 {
+    // A question of id 0 is never shown nor written: it counts for neither.
     DWORD count = 0;
-    for (const auto& entry : mQuestionList)
+    DWORD questions = 0;
+    for (const auto& entry : mQuestionList) {
+        if (entry.first == 0)
+            continue;
         count += CountOf(entry.second);
+        ++questions;
+    }
     m_dwNodeCount = count;
-    m_dwQuestionCount = static_cast<DWORD>(mQuestionList.size());
+    m_dwQuestionCount = questions;
 }
 
 void CQAManagerSink::Redraw(HTREEITEM aItem, const QANode& aNode, bool aSuffix, int aImage)
@@ -224,8 +230,30 @@ void CQAManagerSink::GetQANodeState(const QANode& aNode, WORD* aState)
             *aState = child.m_wState;
 }
 
+void CQAManagerSink::IndexSubtree(const QANode& aNode, DWORD aQuestion, bool aAdd)
+{
+    if (aAdd)
+        m_questionOf[aNode.Id()] = aQuestion;
+    else
+        m_questionOf.erase(aNode.Id());
+    for (const QANode& child : aNode.m_vecChildren)
+        IndexSubtree(child, aQuestion, aAdd);
+}
+
 const QANode* CQAManagerSink::FindStored(DWORD aId, const QANode** aQuestion) const
 {
+    auto indexed = m_questionOf.find(aId);
+    if (indexed != m_questionOf.end()) {
+        auto question = mQuestionList.find(indexed->second);
+        if (question != mQuestionList.end()) {
+            if (const QANode* found = FindConst(question->second, aId)) {
+                if (aQuestion != nullptr)
+                    *aQuestion = &question->second;
+                return found;
+            }
+        }
+    }
+    // The map may have been changed from outside: the whole walk then.
     for (const auto& entry : mQuestionList) {
         if (const QANode* found = FindConst(entry.second, aId)) {
             if (aQuestion != nullptr)
@@ -250,6 +278,7 @@ DWORD CQAManagerSink::AddQANode(const QANode& aNode)
             return 0;
         }
         QANode& question = mQuestionList.emplace(aNode.Id(), aNode).first->second;
+        IndexSubtree(question, question.Id(), true);
         CountNodes();
         if (!CanSeeQANode(question))
             return 0;
@@ -267,6 +296,7 @@ DWORD CQAManagerSink::AddQANode(const QANode& aNode)
         return 0;
     }
     parent->m_vecChildren.push_back(aNode);
+    IndexSubtree(aNode, aNode.m_QuestionId.GetBuffer(), true);
     CountNodes();
     if (ItemOf(aNode.m_QuestionId.GetBuffer()) == nullptr)
         return 0;
@@ -292,6 +322,7 @@ DWORD CQAManagerSink::DelQANode(const QANode& aNode)
         HTREEITEM item = ItemOf(aNode.Id());
         // The answers' items go with the question's; their entries too, or later look-ups would find dead items.
         ForgetItems(it->second);
+        IndexSubtree(it->second, 0, false);
         mQuestionList.erase(it);
         CountNodes();
         if (item == nullptr)
@@ -318,6 +349,7 @@ DWORD CQAManagerSink::DelQANode(const QANode& aNode)
         result = 1;
     }
     ForgetItems(*child);
+    IndexSubtree(*child, 0, false);
     if (HTREEITEM parentItem = ItemOf(aNode.m_dwParentId))
         Expand(m_hTree, parentItem);
     else
@@ -661,6 +693,9 @@ DWORD CQAManagerSink::ReadAllQANodesFromStream(CKwMessageBlock& aBlock)
     }
     mQuestionList.swap(read);
     mTreeItemList.clear();
+    m_questionOf.clear();
+    for (const auto& entry : mQuestionList)
+        IndexSubtree(entry.second, entry.first, true);
     m_dwSeq = seq;
     CountNodes();
     return 0;

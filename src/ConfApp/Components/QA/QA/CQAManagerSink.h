@@ -11,6 +11,7 @@
 #include <functional>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 #include "CQASession.h"
 #include "CQATreeCtrl.h"
@@ -82,6 +83,7 @@ public:
 
 private:
     std::u16string ItemText(const QANode& aNode, bool aSuffix) const;
+    void IndexSubtree(const QANode& aNode, DWORD aQuestion, bool aAdd);
     HTREEITEM ItemOf(DWORD aId) const;
     void ForgetItems(const QANode& aNode);
     void Redraw(HTREEITEM aItem, const QANode& aNode, bool aSuffix, int aImage);
@@ -98,4 +100,6 @@ private:
     std::u16string m_lockText;
     std::u16string m_unlockText;
     std::u16string m_unpublishedText;
+    // Every stored node's question, so that a look-up by id walks one question, not all of them.
+    std::unordered_map<DWORD, DWORD> m_questionOf;
 };
