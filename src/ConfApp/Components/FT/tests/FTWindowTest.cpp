@@ -461,3 +461,55 @@ TEST(FTWindowTest, TabStripKeysClicksAndDrawOrder)
     EXPECT_EQ(1, tabs.GetCurSel());
     EXPECT_EQ(1, one.m_window.Pages().ActivePage());
 }
+
+// The New Share dialog: a path that cannot be read is said (8003) and the dialog stays; a readable one with its
+// description is shared. The picture shows the dialog as filled in.
+TEST(FTWindowTest, TheNewShareDialogRefusesAnUnreadablePathAndSharesAReadableOne)
+{
+    KwControlsTestKit::CKwParent parent(600, 400);
+    CKwTestSessionBus bus;
+    CFTWindowParticipant one(bus, parent.Window(), 0x01000100, ROLE_PRESENTOR);
+    bus.Pump();
+    CFTTestFiles files;
+    ASSERT_TRUE(files.Ok());
+    files.Make("agenda.txt", 5000, false);
+    KwPlatformMessageBoxClearRecords();
+    KwPlatformMessageBoxPushAnswer(IDOK);
+    KwPlatformDialogSteps missing;
+    missing.m_Typed[8314] = u"C:\\nowhere\\agenda.txt";
+    missing.m_Button = IDOK;
+    KwPlatformDialogPushSteps(missing);
+    KwPlatformDialogSteps filled;
+    filled.m_Typed[8314] = u"C:\\agenda.txt";
+    filled.m_Typed[8316] = u"For Monday";
+    KwPlatformDialogPushSteps(filled);
+    ::testing::AssertionResult picture = ::testing::AssertionFailure() << "no dialog";
+    KwPlatformDialogSteps look;
+    look.m_Ready = [&] {
+        HWND dialog = KwPlatformModalDialog();
+        if (dialog == nullptr)
+            return false;
+        // The picture shows a short path of its own (the scratch folder's name changes); the readable one is put
+        // back before OK.
+        ::RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        picture = KwTestWindowMatchesGolden(dialog, "ft-new-share");
+        ::SetDlgItemTextW(dialog, 8314, files.Windows("agenda.txt").c_str());
+        return true;
+    };
+    look.m_Button = IDOK;
+    KwPlatformDialogPushSteps(look);
+    std::u16string path;
+    std::u16string description;
+    EXPECT_EQ(0, one.m_window.Holder().ShareNewFile(path, description));
+    EXPECT_TRUE(picture);
+    EXPECT_EQ(files.Windows("agenda.txt"), path);
+    EXPECT_EQ(u"For Monday", description);
+    const auto shown = KwPlatformMessageBoxRecords();
+    ASSERT_EQ(1u, shown.size());
+    const std::u16string said = FTFormat(FTString(8003), {u"C:\\nowhere\\agenda.txt"});
+    EXPECT_EQ(KwUtf16ToUtf8(said.data(), said.size()), shown[0].m_text);
+    EXPECT_EQ("New Share", shown[0].m_caption);
+    bus.Pump();
+    KwControlsTestKit::Pump();
+    EXPECT_EQ(1, one.m_window.MyShare().RowCount());
+}
