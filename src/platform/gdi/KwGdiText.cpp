@@ -140,6 +140,14 @@ constexpr CKwFace kFaces[] = {
     {u"仿宋", EKwFamily::Cjk, GB2312_CHARSET, true},
     {u"楷体", EKwFamily::Cjk, GB2312_CHARSET, true},
     {u"DejaVu Sans", EKwFamily::Other, ANSI_CHARSET, true},
+    // The packaged faces by their own names, as LibreOffice writes them into metafiles (a PDF it imports names
+    // them without the space).
+    {u"Liberation Sans", EKwFamily::Sans, ANSI_CHARSET, false},
+    {u"LiberationSans", EKwFamily::Sans, ANSI_CHARSET, false},
+    {u"Liberation Serif", EKwFamily::Serif, ANSI_CHARSET, false},
+    {u"LiberationSerif", EKwFamily::Serif, ANSI_CHARSET, false},
+    {u"Liberation Mono", EKwFamily::Mono, ANSI_CHARSET, false},
+    {u"LiberationMono", EKwFamily::Mono, ANSI_CHARSET, false},
 };
 
 // aLower (lower case) is the face aName in any case.

@@ -4,7 +4,9 @@
 
 #include <cstring>
 #include <map>
+#include <thread>
 
+#include "KwUserMessageBox.h"
 #include "QDXEmfSequence.h"
 #include "QDXTestPage.h"
 #include "import/emf/QDXEmfConvert.h"
@@ -277,27 +279,63 @@ TEST(QDXEmfConvertTest, DamagedFilesEndTheConversion)
     uint32_t headerSize;
     std::memcpy(&headerSize, good.data() + 4, 4);
     size_t second = header + headerSize;
+    const char* const fileWarning = "unable to read enhanced meta file";
+    const char* const headerWarning = "unable to read enhanced meta file header";
+    const char* const recordWarning = "unable to read enhanced meta file record";
     const struct
     {
         const char* name;
         std::vector<unsigned char> bytes;
         int result;
+        const char* warning; // the one box shown, or none
     } cases[] = {
-        {"empty", {}, 0},
-        {"short", std::vector<unsigned char>(good.begin(), good.begin() + 6), 0},
-        {"not a header", Record(3, {0, 0, 0, 0}), 0},
-        {"header past the end", withSize(0, 4096), 0},
-        {"record of size 0", withSize(second, 0), 0},
-        {"record of size 6", withSize(second, 6), 0},
-        {"record size not whole words", withSize(second, 30), 0},
-        {"record past the end", withSize(second, 0x7FFFFFF0u), 0},
-        {"fewer records than counted", std::vector<unsigned char>(good.begin(), good.end() - 20), 0},
-        {"intact", good, 1},
+        {"empty", {}, 0, fileWarning},
+        {"short", std::vector<unsigned char>(good.begin(), good.begin() + 6), 0, fileWarning},
+        {"not a header", Record(3, {0, 0, 0, 0}), 0, headerWarning},
+        {"header past the end", withSize(0, 4096), 0, headerWarning},
+        {"record of size 0", withSize(second, 0), 0, recordWarning},
+        {"record of size 6", withSize(second, 6), 0, recordWarning},
+        {"record size not whole words", withSize(second, 30), 0, recordWarning},
+        {"record past the end", withSize(second, 0x7FFFFFF0u), 0, recordWarning},
+        {"fewer records than counted", std::vector<unsigned char>(good.begin(), good.end() - 20), 0, recordWarning},
+        {"intact", good, 1, nullptr},
     };
+    // Each warning is a box with the warning icon and an OK button, no owner and no caption of its own, answered
+    // from the script: nothing waits for a person.
     for (const auto& c : cases) {
+        KwPlatformMessageBoxClearScript();
+        KwPlatformMessageBoxClearRecords();
+        KwPlatformMessageBoxPushAnswer(IDOK);
         CQDXEmfPage page;
         EXPECT_EQ(page.Convert(c.bytes), c.result) << c.name;
+        const std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
+        ASSERT_EQ(boxes.size(), c.warning != nullptr ? 1u : 0u) << c.name;
+        if (c.warning == nullptr)
+            continue;
+        EXPECT_EQ(boxes[0].m_text, c.warning) << c.name;
+        EXPECT_EQ(boxes[0].m_owner, nullptr) << c.name;
+        EXPECT_EQ(boxes[0].m_type, UINT(MB_OK | MB_ICONWARNING)) << c.name;
+        EXPECT_EQ(boxes[0].m_caption, "Error") << c.name; // the system's caption for none
+        EXPECT_EQ(boxes[0].m_answer, IDOK) << c.name;
+        EXPECT_TRUE(boxes[0].m_bScripted) << c.name;
     }
+    KwPlatformMessageBoxClearScript();
+
+    // On an import thread of its own the warning is answered there, and the conversion ends.
+    KwPlatformMessageBoxClearRecords();
+    KwPlatformMessageBoxPushAnswer(IDOK);
+    int threaded = -1;
+    std::thread importer([&] {
+        CQDXEmfPage page;
+        threaded = page.Convert(withSize(second, 6));
+    });
+    importer.join();
+    EXPECT_EQ(threaded, 0);
+    const std::vector<KwPlatformMessageBoxRecord> boxes = KwPlatformMessageBoxRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].m_text, recordWarning);
+    EXPECT_TRUE(boxes[0].m_bScripted);
+    KwPlatformMessageBoxClearRecords();
     // A record shorter than its handler's fields is dropped; the records after it still convert.
     CQDXEmfSequence emf = UnitPage();
     emf.Raw(Record(76, {1, 2, 3})); // a BITBLT of 20 bytes

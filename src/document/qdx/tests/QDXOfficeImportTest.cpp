@@ -423,7 +423,7 @@ struct QDXInk
     size_t count;
 };
 
-QDXInk TextInk(const std::vector<uint32_t>& aPixels, int aWidth, int aHeight)
+QDXInk TextInk(const std::vector<uint32_t>& aPixels, int aWidth, int aHeight, bool aFromDrawing = true)
 {
     RECT drawing{aWidth, aHeight, 0, 0};
     QDXInk ink{RECT{aWidth, aHeight, 0, 0}, 0};
@@ -439,6 +439,8 @@ QDXInk TextInk(const std::vector<uint32_t>& aPixels, int aWidth, int aHeight)
             if (((p >> 16) & 0xFF) < 80 && ((p >> 8) & 0xFF) < 80 && (p & 0xFF) < 80)
                 grow(ink.box, x, y), ++ink.count;
         }
+    if (!aFromDrawing)
+        return ink;
     ink.box = RECT{ink.box.left - drawing.left, ink.box.top - drawing.top, ink.box.right - drawing.left,
                    ink.box.bottom - drawing.top};
     return ink;
@@ -519,14 +521,19 @@ TEST(QDXOfficeFilesTest, PrintedDocumentsBecomeTheirPages)
         const char* target;
         int pages;
         std::vector<std::string> texts;
-        const char* golden; // the first page's figures (the sheet's cell grid is not printed)
+        const char* golden; // page n is golden-n (the sheet's cell grid is not printed)
     } cases[] = {
-        {Report(), "fodt", "docx", 3, {"Page one of the report", "Page two", "Page three"}, nullptr},
-        {Sheet(), "fods", "xlsx", 1, {"Sheet1Page 1Item42"}, nullptr}, // its header and footer too
+        {Report(), "fodt", "docx", 3, {"Page one of the report", "Page two", "Page three"}, "qdx-printed-docx"},
+        {Sheet(), "fods", "xlsx", 1, {"Sheet1Page 1Item42"}, "qdx-printed-xlsx"}, // its header and footer too
     };
+    std::string folder = KwTestMakeTempDir("qdx-printed-");
     for (const auto& c : cases) {
         std::string file = Made(c.flat, c.flatExtension, c.target);
         ASSERT_FALSE(file.empty());
+        // The same document as LibreOffice's PDF, drawn by poppler: where its text stands on each page.
+        std::string pdf = Made(c.flat, c.flatExtension, "pdf");
+        ASSERT_FALSE(pdf.empty());
+        ASSERT_EQ(KwTestRunCommand({"pdftoppm", "-r", "96", pdf, folder + "/" + c.target}).status, 0);
         CQDXPrintedPages pages;
         ASSERT_TRUE(printer.Print(file, &pages)) << c.target << " failed with " << pages.m_failure;
         EXPECT_EQ(pages.m_announced, c.pages) << c.target;
@@ -536,10 +543,28 @@ TEST(QDXOfficeFilesTest, PrintedDocumentsBecomeTheirPages)
             ASSERT_EQ(page.Emf(pages.m_pages[size_t(n)]), 1) << c.target << " page " << n + 1;
             // Text stays text: each page's own words.
             EXPECT_EQ(Joined(page.Texts()), c.texts[n]) << c.target << " page " << n + 1;
-            if (c.golden != nullptr)
-                EXPECT_TRUE(KwTestMatchesGolden(Golden(c.golden), page.Draw(48).GetDC()));
+            const CQDXDibSection& ours = page.Draw(48);
+            EXPECT_TRUE(KwTestMatchesGolden(Golden(std::string(c.golden) + "-" + std::to_string(n + 1)), ours.GetDC()));
+            // At 96 dpi the text where poppler sets it: the ink's box within 2 pixels, its count within 50 % (the
+            // drawing layer's hinted stems are darker than poppler's: a third more pixels below 80).
+            int w = 0, h = 0;
+            std::vector<uint32_t> theirs;
+            ASSERT_TRUE(ReadPpm(folder + "/" + c.target + "-" + std::to_string(n + 1) + ".ppm", &w, &h, &theirs));
+            // The printed page is the paper's printable area, without its margins: the ink is placed from the top-left
+            // corner of what is drawn on either page.
+            const CQDXDibSection& sized = page.Draw(96);
+            const QDXInk ink = TextInk(Pixels(sized), sized.GetWidth(), sized.GetHeight());
+            const QDXInk expected = TextInk(theirs, w, h);
+            ASSERT_GT(expected.count, 20u) << c.target << " page " << n + 1;
+            EXPECT_NEAR(ink.box.left, expected.box.left, 2) << c.target << " page " << n + 1;
+            EXPECT_NEAR(ink.box.top, expected.box.top, 2) << c.target << " page " << n + 1;
+            EXPECT_NEAR(ink.box.right, expected.box.right, 2) << c.target << " page " << n + 1;
+            EXPECT_NEAR(ink.box.bottom, expected.box.bottom, 2) << c.target << " page " << n + 1;
+            EXPECT_NEAR(double(ink.count), double(expected.count), 0.5 * double(expected.count))
+                << c.target << " page " << n + 1;
         }
     }
+    KwTestRemoveTree(folder);
 }
 
 TEST(QDXOfficeFilesTest, PrintedPdfPagesMatchPdftoppm)
