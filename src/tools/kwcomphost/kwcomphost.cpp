@@ -40,6 +40,11 @@
 // first, a tab for each level), "send DST HEX" (the bytes straight into the session to the identifier DST, as a
 // modified client might send them), "quit". "answer ID" may name items
 // to type into first: "answer 1 13184=30 13187=1".
+// Co-browsing: "settext SEL TEXT" (the window's text replaced, and the focus), "pressat SEL X Y" (a pointer click injected at that point
+// of the window), "role BITS" (the component told that its own role is now BITS, as a modified client would believe),
+// "web" (says "WEB <i> shown=<0|1> busy=<0|1> top=<t> left=<l> url=<url> title=<title>" for every browser control in
+// the host window, read through the control), "webscroll TOP LEFT" (the shown browser scrolled as by the user's
+// wheel) and "webwait URL [TOP]" (waits until the shown browser shows URL, loaded, and scrolled to TOP).
 // Lines: "JOINED node=<id>", "START <ns>" when the component is made, "ATTACHED", "NOTIFY kind=<n>", "RENDER
 // kind=<1|2> start=<100 ns> bytes=<n> sum=<hex> at=<ms>" for every picture and sound block a default renderer
 // presents, "READY user=<id> state=<n> result=<n>", "STATUS user=<id> status=<hex>", "CAMERA kind=<n> owner=<id>
@@ -48,6 +53,7 @@
 // for the document sharing component's notices but its presenter and full-screen questions, "DONE <action> at=<ms>",
 // "TICK <n>" each second, "ENDED <reason>", "LEFT", or "FAILED <what>". Exit 0 after "quit", 1 when joining failed,
 // 2 for a usage or loading error.
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -81,6 +87,7 @@
 #include "KwGdiDraw.h"
 #include "KwLog.h"
 #include "KwMessageBlock.h"
+#include "KwPlatformAxHost.h"
 #include "KwPlatformClock.h"
 #include "KwPlatformCodePages.h"
 #include "KwPlatformDialog.h"
@@ -95,6 +102,7 @@
 #include "KwUserPaint.h"
 #include "KwUserPickers.h"
 #include "KwUserWindows.h"
+#include "KwWebBrowser.h"
 #include "QuenAVCPduVideoCtrlIndication.h"
 #include "QuenAVCPduVideoParam.h"
 
@@ -726,6 +734,63 @@ public:
                 Say(line);
         } else if (verb == "board" || verb == "open" || verb == "capture" || verb == "sync" || verb == "docs") {
             done = m_pDV != nullptr && Document(verb, in);
+        } else if (verb == "settext") {
+            std::string selector, text;
+            in >> selector;
+            std::getline(in >> std::ws, text);
+            HWND window = Find(selector);
+            done = window != nullptr && SetWindowTextA(window, text.c_str()) != FALSE;
+            if (done)
+                SetFocus(window);
+        } else if (verb == "pressat") {
+            std::string selector;
+            LONG x = 0;
+            LONG y = 0;
+            in >> selector >> x >> y;
+            HWND window = Find(selector);
+            done = window != nullptr;
+            if (done) {
+                POINT point{x, y};
+                ClientToScreen(window, &point);
+                KwPlatformInjectMouse(KW_MOUSE_MOVE, point.x, point.y);
+                KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, point.x, point.y);
+                KwPlatformInjectMouse(KW_MOUSE_LEFT_UP, point.x, point.y);
+                Deliver();
+            }
+        } else if (verb == "role") {
+            std::string bits;
+            in >> bits;
+            done = Base() != nullptr;
+            if (done)
+                Base()->SetUserRole(m_Me.GetUserId().GetBuffer(), m_Me.GetRole(),
+                                    static_cast<DWORD>(std::strtoul(bits.c_str(), nullptr, 0)));
+        } else if (verb == "web") {
+            int index = 0;
+            for (const CWebState& web : Browsers())
+                Say("WEB " + std::to_string(index++) + " shown=" + std::to_string(web.m_shown ? 1 : 0) +
+                    " busy=" + std::to_string(web.m_busy ? 1 : 0) + " top=" + std::to_string(web.m_top) +
+                    " left=" + std::to_string(web.m_left) + " url=" + web.m_url + " title=" + web.m_title);
+        } else if (verb == "webscroll") {
+            LONG top = 0;
+            LONG left = 0;
+            in >> top >> left;
+            done = false;
+            for (const CWebState& web : Browsers())
+                if (web.m_shown && web.m_view != nullptr)
+                    done = web.m_view->UserScrollTo(top, left) == S_OK;
+        } else if (verb == "webwait") {
+            std::string url;
+            std::string top;
+            in >> url >> top;
+            done = KwPlatformPumpUntil(
+                [&] {
+                    for (const CWebState& web : Browsers())
+                        if (web.m_shown && !web.m_busy && web.m_url == url &&
+                            (top.empty() || std::to_string(web.m_top) == top))
+                            return true;
+                    return false;
+                },
+                20000);
         } else if (verb == "forge") {
             std::string kind;
             DWORD user = 0;
@@ -772,6 +837,91 @@ private:
     {
         if (Base() != nullptr && aNew != 0 && m_bAllRoles)
             Base()->SetUserRole(aNode, aOld, aNew);
+    }
+
+    // A browser control of the host window, as read through it.
+    struct CWebState
+    {
+        bool m_shown = false;
+        bool m_busy = false;
+        LONG m_top = 0;
+        LONG m_left = 0;
+        std::string m_url;
+        std::string m_title;
+        IKwWebView* m_view = nullptr; // borrowed: the control outlives the step
+    };
+    static std::string Utf8(BSTR aText)
+    {
+        std::string text = KwUtf16ToUtf8(aText, SysStringLen(aText));
+        SysFreeString(aText);
+        return text;
+    }
+    // The scroll position the page shows: its body's, or in standards mode its document element's.
+    static void ReadScroll(IWebBrowser2* aBrowser, CWebState& aState)
+    {
+        IDispatch* dispatch = nullptr;
+        if (aBrowser->get_Document(&dispatch) != S_OK || dispatch == nullptr)
+            return;
+        IHTMLDocument2* document = nullptr;
+        IHTMLDocument3* root = nullptr;
+        IHTMLElement* element = nullptr;
+        IHTMLElement2* scroll = nullptr;
+        for (int which = 0; which < 2; ++which) {
+            element = nullptr;
+            if (which == 0 &&
+                dispatch->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(&document)) == S_OK) {
+                document->get_body(&element);
+                document->Release();
+            } else if (which == 1 &&
+                       dispatch->QueryInterface(IID_IHTMLDocument3, reinterpret_cast<void**>(&root)) == S_OK) {
+                root->get_documentElement(&element);
+                root->Release();
+            }
+            if (element != nullptr &&
+                element->QueryInterface(IID_IHTMLElement2, reinterpret_cast<void**>(&scroll)) == S_OK) {
+                LONG top = 0;
+                LONG left = 0;
+                scroll->get_scrollTop(&top);
+                scroll->get_scrollLeft(&left);
+                aState.m_top = std::max(aState.m_top, top);
+                aState.m_left = std::max(aState.m_left, left);
+                scroll->Release();
+            }
+            if (element != nullptr)
+                element->Release();
+        }
+        dispatch->Release();
+    }
+    std::vector<CWebState> Browsers() const
+    {
+        std::vector<CWebState> found;
+        FindBelow(m_hWindow, 1, [&](HWND aChild, int) {
+            IUnknown* control = nullptr;
+            if (ClassOf(aChild) != "AtlAxWin" || AtlAxGetControl(aChild, &control) != S_OK)
+                return false;
+            IWebBrowser2* browser = nullptr;
+            CWebState state;
+            if (control->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(&browser)) == S_OK) {
+                state.m_shown = IsWindowVisible(aChild) != FALSE;
+                VARIANT_BOOL busy = VARIANT_FALSE;
+                browser->get_Busy(&busy);
+                state.m_busy = busy != VARIANT_FALSE;
+                BSTR text = nullptr;
+                browser->get_LocationURL(&text);
+                state.m_url = Utf8(text);
+                text = nullptr;
+                browser->get_LocationName(&text);
+                state.m_title = Utf8(text);
+                ReadScroll(browser, state);
+                if (browser->QueryInterface(IID_IKwWebView, reinterpret_cast<void**>(&state.m_view)) == S_OK)
+                    state.m_view->Release();
+                browser->Release();
+                found.push_back(state);
+            }
+            control->Release();
+            return false;
+        });
+        return found;
     }
 
     // The screen engine's picture (a bottom-up DIB of 32 bits) as a PNG, top row first.

@@ -66,6 +66,8 @@ constexpr WORD kFileSession = 0x8;
 // Polling speaks on them too; its units are relayed as they come, and its paper handles are the shared-data
 // store's file handles.
 constexpr WORD kPollingSession = 0x1000;
+// Co-browsing relays its tab and page messages on its session's "def_channel_all".
+constexpr WORD kCoBrowseSession = 0x4000;
 constexpr int kFileWithdrawn = 3;
 // Q&A: its one default channel has a fixed id; units sent to the session server are the server's own part.
 constexpr WORD kQASession = 0x400;
@@ -459,6 +461,13 @@ bool CKwConfServer::HandleSessionUnit(CKwConfServerPeer* aFrom, CQuenSvrPduBase&
                 const CQuenSID all(KW_CONF_SERVER_QA_CHANNEL);
                 s.own.push_back(CQuenChannel(all, s.id, kDocumentChannel, "def_channel_all", 0));
                 s.channels.push_back(all);
+            } else if (key.nSessionType == kCoBrowseSession) {
+                const CQuenSID all(kDocumentChannelBase + 2 * m_dwNextSession);
+                const CQuenSID allUser(kDocumentChannelBase + 2 * m_dwNextSession + 1);
+                s.own.push_back(CQuenChannel(all, s.id, kDocumentChannel, "def_channel_all", 0));
+                s.own.push_back(CQuenChannel(allUser, s.id, kDocumentChannel, "def_channel_alluser", 0));
+                s.channels.push_back(all);
+                s.channels.push_back(allUser);
             } else if (key.nSessionType == kSharingSession) {
                 const CQuenSID all(kSharingChannelBase + 2 * m_dwNextSession);
                 const CQuenSID sharing(kSharingChannelBase + 2 * m_dwNextSession + 1);

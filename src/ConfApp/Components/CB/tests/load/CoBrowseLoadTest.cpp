@@ -1,0 +1,6 @@
+#include "KwTestComponentLoad.h"
+
+TEST(CoBrowseLoad, TheResourceModuleComesFromBesideTheLibraryNotTheCurrentFolder)
+{
+    KwTestComponentTakesItsResourcesFromItsOwnFolder("kwcb");
+}
