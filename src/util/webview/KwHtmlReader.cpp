@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <cstring>
+#include <unordered_set>
 
 #include "KwPlatformCodePages.h"
 
@@ -215,14 +216,11 @@ size_t ReadTag(std::string_view aBytes, size_t aAt, CTag& aTag)
 
 bool IsBlockTag(const std::string& aName)
 {
-    static const char* const blocks[] = {"p",     "div",        "br",      "li",      "ul",     "ol",     "tr",
-                                         "table", "h1",         "h2",      "h3",      "h4",     "h5",     "h6",
-                                         "hr",    "pre",        "section", "article", "header", "footer", "nav",
-                                         "form",  "blockquote", "dl",      "dt",      "dd",     "body",   "center"};
-    for (const char* block : blocks)
-        if (aName == block)
-            return true;
-    return false;
+    static const std::unordered_set<std::string> blocks = {
+        "p",   "div",  "br",         "li", "ul", "ol",  "tr",      "table",   "h1",     "h2",
+        "h3",  "h4",   "h5",         "h6", "hr", "pre", "section", "article", "header", "footer",
+        "nav", "form", "blockquote", "dl", "dt", "dd",  "body",    "center"};
+    return aName.size() <= 10 && blocks.count(aName) != 0;
 }
 
 // Standards mode unless the document type is missing or one that browsers read in quirks mode.

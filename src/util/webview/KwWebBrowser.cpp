@@ -654,8 +654,10 @@ public:
         if (aIndex >= m_page.m_links.size() || !m_scroll)
             return E_INVALIDARG;
         const CKwHtmlLink& link = m_page.m_links[aIndex];
-        for (const CKwWebLine& line : m_layout.Lines()) {
-            if (line.m_block != link.m_block || link.m_begin >= line.m_end || link.m_end <= line.m_begin)
+        const auto lines = m_layout.LinesOf(link.m_block);
+        for (size_t l = lines.first; l < lines.second; ++l) {
+            const CKwWebLine& line = m_layout.Lines()[l];
+            if (link.m_begin >= line.m_end || link.m_end <= line.m_begin)
                 continue;
             const CKwHtmlBlock& block = m_page.m_blocks[line.m_block];
             const HFONT font = m_layout.FontOf(block);
@@ -1128,8 +1130,10 @@ private:
                     continue;
                 const CKwHtmlLink& link = m_page.m_links[i];
                 const CKwHtmlBlock& block = m_page.m_blocks[link.m_block];
-                for (const CKwWebLine& line : m_layout.Lines()) {
-                    if (line.m_block != link.m_block || link.m_begin >= line.m_end || link.m_end <= line.m_begin)
+                const auto lines = m_layout.LinesOf(link.m_block);
+                for (size_t l = lines.first; l < lines.second; ++l) {
+                    const CKwWebLine& line = m_layout.Lines()[l];
+                    if (link.m_begin >= line.m_end || link.m_end <= line.m_begin)
                         continue;
                     const size_t from = std::max(link.m_begin, line.m_begin);
                     const size_t to = std::min(link.m_end, line.m_end);

@@ -44,25 +44,45 @@ HFONT CKwWebLayout::FontOf(const CKwHtmlBlock& aBlock) const
     return aBlock.m_heading != 0 ? m_heading : m_body;
 }
 
+int CKwWebLayout::Advance(HFONT aFont, char16_t aChar) const
+{
+    std::vector<int>& advances = aFont == m_heading ? m_headingAdvances : m_bodyAdvances;
+    if (advances.empty())
+        advances.assign(0x10000, -1);
+    if (advances[aChar] >= 0)
+        return advances[aChar];
+    int width = 0;
+    if (m_dc != nullptr) {
+        HGDIOBJ old = SelectObject(m_dc, aFont);
+        SIZE size = {};
+        GetTextExtentPoint32W(m_dc, &aChar, 1, &size);
+        SelectObject(m_dc, old);
+        width = size.cx;
+    }
+    advances[aChar] = width;
+    return width;
+}
+
 int CKwWebLayout::Measure(HFONT aFont, const char16_t* aText, size_t aCount) const
 {
-    if (aCount == 0 || m_dc == nullptr)
-        return 0;
-    HGDIOBJ old = SelectObject(m_dc, aFont);
-    SIZE size = {};
-    GetTextExtentPoint32W(m_dc, aText, static_cast<int>(std::min<size_t>(aCount, 0x7FFFFFFF)), &size);
-    SelectObject(m_dc, old);
-    return size.cx;
+    // Measuring every line's text again with the drawing layer costs a page tens of milliseconds; the advances of
+    // the characters it has are few.
+    long long width = 0;
+    for (size_t i = 0; i < aCount; ++i)
+        width += Advance(aFont, aText[i]);
+    return static_cast<int>(std::min<long long>(width, 0x3FFFFFFF));
 }
 
 void CKwWebLayout::Lay(const CKwHtmlPage& aPage, int aWidth)
 {
     m_lines.clear();
+    m_firstLine.clear();
     const int room = std::max(aWidth - 2 * kMargin, 1);
     int y = kMargin;
     int widest = 0;
     for (size_t b = 0; b < aPage.m_blocks.size(); ++b) {
         const CKwHtmlBlock& block = aPage.m_blocks[b];
+        m_firstLine.push_back(m_lines.size());
         const HFONT font = FontOf(block);
         const int height = block.m_heading != 0 ? kHeadingHeight + 6 : kBodyHeight + 4;
         const std::u16string& text = block.m_text;
@@ -77,7 +97,7 @@ void CKwWebLayout::Lay(const CKwHtmlPage& aPage, int aWidth)
                     ++wordEnd;
                 while (wordEnd < text.size() && !IsSpace(text[wordEnd]))
                     ++wordEnd;
-                const int w = Measure(font, text.data() + at, wordEnd - at);
+                const int w = width + Measure(font, text.data() + end, wordEnd - end);
                 if (w > room && end > at)
                     break;
                 end = wordEnd;
@@ -102,6 +122,7 @@ void CKwWebLayout::Lay(const CKwHtmlPage& aPage, int aWidth)
         }
         y += kBlockGap;
     }
+    m_firstLine.push_back(m_lines.size());
     m_contentWidth = widest + 2 * kMargin;
     m_contentHeight = y + kMargin;
 }
