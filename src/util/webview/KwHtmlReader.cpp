@@ -87,6 +87,8 @@ std::u16string Unescape(const std::u16string& aText)
     };
     static const CNamed named[] = {{u"amp", u'&'},   {u"lt", u'<'},   {u"gt", u'>'},   {u"quot", u'"'},
                                    {u"apos", u'\''}, {u"nbsp", 0xA0}, {u"copy", 0xA9}, {u"reg", 0xAE}};
+    if (aText.find(u'&') == std::u16string::npos)
+        return aText;
     std::u16string out;
     out.reserve(aText.size());
     for (size_t i = 0; i < aText.size(); ++i) {

@@ -5,6 +5,7 @@
 
 #include "CoBrowseTestKit.h"
 #include "KwPlatformClock.h"
+#include "KwTestClockHeld.h"
 #include "KwTestDaemons.h"
 #include "KwTestWindowGolden.h"
 #include "KwUserInput.h"
@@ -36,6 +37,9 @@ protected:
                          "</head><body><p>GBK</p></body></html>");
         Page("opener.html", "<html><head><title>Opener</title></head><body onload=\"window.open('short.html')\">"
                             "<p>Opens a window</p></body></html>");
+        Page("framed.html", "<html><head><title>Framed</title></head><body><p>Outer</p>"
+                            "<iframe src=\"short.html\"></iframe></body></html>");
+        Page("quirks.html", "<html><head><title>Quirks</title></head><body>" + lines + "</body></html>");
         Page("links.html", "<html><head><title>Links</title></head><body><p><a href=\"short.html\" target=\"_blank\">"
                            "New window</a></p></body></html>");
         m_base = "http://127.0.0.1:" + std::to_string(m_nginx.Port()) + "/files/";
@@ -224,4 +228,54 @@ TEST_F(CoBrowseBrowsingTest, WindowPictures)
         KwControlsTestKit::Pump();
         EXPECT_TRUE(KwTestWindowMatchesGolden(p.m_window, s.m_golden));
     }
+}
+
+TEST_F(CoBrowseBrowsingTest, BrowserTable)
+{
+    CCoBrowseTestParticipant p(m_bus, m_host, kCbPresenterNode, kCbPresenterRole);
+    p.Sent();
+    // A frame's navigation is not passed on: only the page's address is sent (typed, then loaded).
+    Type(p, m_base + "framed.html");
+    ASSERT_TRUE(Loaded(p, m_base + "framed.html"));
+    const std::vector<CCoBrowseMessage> sent = p.Sent();
+    ASSERT_EQ(2u, sent.size());
+    for (const CCoBrowseMessage& m : sent)
+        EXPECT_EQ(m_base + "framed.html", m.m_url);
+    // Standards and quirks pages: the position is read from the element that scrolls, and written to both.
+    struct CScroll
+    {
+        const char* m_page;
+    } pages[] = {{"long.html"}, {"quirks.html"}};
+    for (const CScroll& c : pages) {
+        SCOPED_TRACE(c.m_page);
+        p.Comp().ActiveBrowser()->Navigate((m_base + c.m_page).c_str());
+        ASSERT_TRUE(Loaded(p, m_base + c.m_page));
+        EXPECT_EQ(1, p.Comp().ActiveBrowser()->SetScrollPos(300, 0));
+        int top = 0, left = 0, width = 0, height = 0;
+        EXPECT_EQ(1, p.Comp().ActiveBrowser()->GetScrollPos(top, left, width, height));
+        EXPECT_EQ(300, top);
+        EXPECT_GT(height, 300 * 2);
+    }
+    // New windows by role and click: a right press lets the next one open as a tab whatever the time since; a left
+    // press a second old does not.
+    CoBrowseSetModuleOwner(&p.Comp());
+    {
+        CKwTestClockHeld held;
+        MSG press{p.Comp().ActiveBrowser()->Window(), WM_LBUTTONDOWN, 0, 0, 0, {}};
+        p.Comp().OnInputMessage(&press);
+        KwPlatformClockAdvance(1500);
+    }
+    Type(p, m_base + "opener.html");
+    ASSERT_TRUE(Loaded(p, m_base + "opener.html"));
+    KwPlatformPumpUntil([] { return false; }, 50);
+    EXPECT_EQ(1, p.Comp().TabCount());
+    {
+        CKwTestClockHeld held;
+        MSG press{p.Comp().ActiveBrowser()->Window(), WM_RBUTTONDOWN, 0, 0, 0, {}};
+        p.Comp().OnInputMessage(&press);
+        KwPlatformClockAdvance(5000);
+    }
+    p.Comp().ActiveBrowser()->Refresh();
+    ASSERT_TRUE(CoBrowseSettle(m_bus, [&] { return p.Comp().TabCount() == 2; }));
+    ASSERT_TRUE(Loaded(p, m_base + "short.html"));
 }
