@@ -73,6 +73,7 @@ public:
     void RejoinChannel() override {}
     HWND DockedToolbar() override { return nullptr; }
     void PlaceToolbar(bool) override {}
+    std::string SnapshotFileName() override { return "bench"; }
     DWORD CommentNode() override { return 0x100; }
     std::u16string CommentName() override { return u"bench"; }
     void SendComment(const CAsUnit&) override {}

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "AsInputRecords.h"
 #include "AsLibrary.h"
@@ -21,6 +22,7 @@
 #include "KwPlatformFiles.h"
 #include "KwPlatformRegistry.h"
 #include "KwUserImages.h"
+#include "KwUserPickers.h"
 #include "KwUserPaint.h"
 
 namespace {
@@ -167,6 +169,7 @@ CAsBrowseCanvas::CAsBrowseCanvas(IAsBrowserSite& aSite)
       m_Sink(*this)
 {
     KW_INFO_TRACE("CAsBrowseCanvas::CAsBrowseCanvas");
+    m_Sink.m_Save = [this] { SaveSnapshot(); };
     m_hBackground = CreateSolidBrush(kBackground);
     m_hArrow = LoadCursorA(nullptr, IDC_ARROW);
     m_hControlCursor = LoadCursorA(AsResourceInstance(), MAKEINTRESOURCEA(kControlCursor));
@@ -249,6 +252,115 @@ void CAsBrowseCanvas::EnableComment(bool aOn)
         IAnnotationMgr::DestroyAnnotationMgr(m_pAtn);
         m_pAtn = nullptr;
     }
+}
+
+namespace {
+
+typedef int (*PFN_JpegEncode)(const uint8_t*, int, int, uint8_t**, int*);
+typedef void (*PFN_JpegFree)(void*);
+
+// The JPEG writer kwjpeg, from the program's folder, bound on first use.
+bool AsWriteJpeg(const std::vector<uint8_t>& aDib, const std::string& aPath)
+{
+    static HMODULE library = [] {
+        char program[MAX_PATH] = {};
+        const DWORD n = GetModuleFileNameA(nullptr, program, sizeof(program));
+        std::string path(program, n < sizeof(program) ? n : 0);
+        const size_t cut = path.find_last_of('\\');
+        return cut == std::string::npos ? nullptr : LoadLibraryA((path.substr(0, cut + 1) + "kwjpeg.dll").c_str());
+    }();
+    auto encode = library != nullptr ? reinterpret_cast<PFN_JpegEncode>(GetProcAddress(library, "BMPtoJPEG")) : nullptr;
+    auto release = library != nullptr ? reinterpret_cast<PFN_JpegFree>(GetProcAddress(library, "FreeMemory")) : nullptr;
+    if (encode == nullptr || release == nullptr) {
+        KW_ERROR_TRACE("AS.CAsBrowseCanvas::SaveSnapshot, no JPEG writer");
+        return false;
+    }
+    uint8_t* out = nullptr;
+    int length = 0;
+    encode(aDib.data(), static_cast<int>(aDib.size()), -1, &out, &length);
+    bool written = false;
+    if (out != nullptr && length > 0) {
+        FILE* file = KwPlatformFopen(aPath.c_str(), "wb");
+        if (file != nullptr) {
+            written = std::fwrite(out, 1, static_cast<size_t>(length), file) == static_cast<size_t>(length);
+            written = std::fclose(file) == 0 && written;
+        }
+    }
+    if (out != nullptr)
+        release(out);
+    return written;
+}
+
+} // namespace
+
+bool CAsBrowseCanvas::SaveSnapshot()
+{
+    const int width = Width(m_RemoteRect);
+    const int height = Height(m_RemoteRect);
+    const uint64_t painted = AsPictureBytes(Width(m_ImageRect), Height(m_ImageRect), m_nBitsPerPixel);
+    const uint64_t saved = AsPictureBytes(width, height, 24);
+    if (m_pBuffer == nullptr || painted == 0 || saved == 0 || m_nCapacity < painted)
+        return false;
+    WCHAR file[MAX_PATH] = {};
+    const std::string initial = m_Site.SnapshotFileName();
+    for (size_t i = 0; i < initial.size() && i + 1 < MAX_PATH; ++i)
+        file[i] = static_cast<unsigned char>(initial[i]);
+    const char16_t filter[] = u"JPG File(*.jpg)\0*.jpg\0\0";
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof(dialog);
+    dialog.hwndOwner = m_hWnd;
+    dialog.lpstrFilter = reinterpret_cast<LPCWSTR>(filter);
+    dialog.lpstrFile = file;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrDefExt = reinterpret_cast<LPCWSTR>(u"jpg");
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | OFN_ENABLESIZING;
+    if (!GetSaveFileNameW(&dialog))
+        return false;
+    std::string path;
+    for (const WCHAR* c = file; *c != 0; ++c)
+        path.push_back(static_cast<char>(*c));
+    // The painted picture (the image rectangle at its depth), stretched to the presenter's screen size: the buffer
+    // is never read as anything else.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC screen = ::GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ::ReleaseDC(nullptr, screen);
+    bool written = false;
+    if (bitmap != nullptr && memory != nullptr) {
+        HGDIOBJ old = SelectObject(memory, bitmap);
+        BITMAPINFO source{};
+        source.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        source.bmiHeader.biWidth = Width(m_ImageRect);
+        source.bmiHeader.biHeight = Height(m_ImageRect);
+        source.bmiHeader.biPlanes = 1;
+        source.bmiHeader.biBitCount = static_cast<WORD>(m_nBitsPerPixel);
+        source.bmiHeader.biCompression = BI_RGB;
+        source.bmiHeader.biSizeImage = static_cast<DWORD>(painted);
+        const int oldMode = SetStretchBltMode(memory, HALFTONE);
+        StretchDIBits(memory, 0, 0, width, height, 0, 0, Width(m_ImageRect), Height(m_ImageRect), m_pBuffer, &source,
+                      DIB_RGB_COLORS, SRCCOPY);
+        SetStretchBltMode(memory, oldMode);
+        m_Comments.Draw(memory, RECT{0, 0, width, height});
+        SelectObject(memory, old);
+        std::vector<uint8_t> dib(40 + saved);
+        info.bmiHeader.biSizeImage = static_cast<DWORD>(saved);
+        std::memcpy(dib.data(), &info.bmiHeader, 40);
+        GetDIBits(memory, bitmap, 0, static_cast<UINT>(height), dib.data() + 40, &info, DIB_RGB_COLORS);
+        written = AsWriteJpeg(dib, path);
+    }
+    if (bitmap != nullptr)
+        DeleteObject(bitmap);
+    if (memory != nullptr)
+        DeleteDC(memory);
+    return written;
 }
 
 void CAsBrowseCanvas::ReshowPalette()

@@ -28,6 +28,8 @@ public:
     virtual HWND DockedToolbar() = 0;
     // The viewer toolbar docks (true) or floats (false).
     virtual void PlaceToolbar(bool aDock) = 0;
+    // The file name a snapshot is first offered under.
+    virtual std::string SnapshotFileName() = 0;
     // The local user as comments know it, and a comment unit to the others.
     virtual DWORD CommentNode() = 0;
     virtual std::u16string CommentName() = 0;
@@ -127,6 +129,9 @@ public:
     CAsCommentMap& Comments() { return m_Comments; }
     // The palette closed and shown again (full screen and back).
     void ReshowPalette();
+    // Palette command 2: the picture with its comments, at the presenter's screen size, as a JPEG file the user
+    // names; false when nothing was written.
+    bool SaveSnapshot();
 
 private:
     // The viewer's callbacks: drawing in the presenter's coordinates scaled to the canvas.

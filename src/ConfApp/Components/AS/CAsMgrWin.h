@@ -68,6 +68,7 @@ public:
     HWND DockedToolbar() override;
     void PlaceToolbar(bool aDock) override;
     DWORD CommentNode() override { return m_OwnSid.GetBuffer(); }
+    std::string SnapshotFileName() override { return m_SnapshotName; }
     std::u16string CommentName() override;
     void SendComment(const CAsUnit& aUnit) override;
 

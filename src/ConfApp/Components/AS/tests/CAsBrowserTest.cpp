@@ -14,6 +14,9 @@
 #include "CAsMgrBase.h"
 #include "KwPlatformFiles.h"
 #include "KwTestClockHeld.h"
+#include "KwTestTempDir.h"
+#include "KwTestTool.h"
+#include "KwUserPickers.h"
 #include "KwTestLogProbe.h"
 #include "KwTestSettle.h"
 #include "KwTestWindowGolden.h"
@@ -94,6 +97,7 @@ public:
         m_Placements.push_back(aDock);
         m_bDocked = aDock;
     }
+    std::string SnapshotFileName() override { return "Meeting"; }
     DWORD CommentNode() override { return 0x200; }
     std::u16string CommentName() override { return u"viewer"; }
     void SendComment(const CAsUnit& aUnit) override { m_Comments.push_back(aUnit); }
@@ -588,6 +592,49 @@ TEST_F(CAsBrowserTest, CommentsLieOverThePictureInThePresentersCoordinates)
     KwPlatformInjectMouse(KW_MOUSE_LEFT_DOWN, at.x, at.y);
     KwTestSettle();
     EXPECT_EQ(AS_RECORD_SIZE, m_Site.m_Pipe.Pending().size()) << "control again";
+}
+
+TEST_F(CAsBrowserTest, TheSnapshotIsAJpegOfThePresentersScreenSizeWithItsComments)
+{
+    KW_TEST_REQUIRE_TOOL("identify");
+    CAsBrowseCanvas& canvas = m_Browser->View().Canvas();
+    EXPECT_FALSE(canvas.SaveSnapshot()) << "no picture yet, no dialog";
+    EXPECT_EQ(0u, KwPlatformPickerRecords().size());
+    Announce(100, 60);
+    // The presenter's screen is larger than the picture the engine delivers.
+    m_Browser->View().ChangeImageRect(RECT{0, 0, 320, 200}, 32, 0);
+    CAsUnit unit;
+    unit.m_Type = AS_UNIT_COMMENT;
+    unit.m_Op = AS_COMMENT_ADD;
+    unit.m_Node = 0x300;
+    unit.m_Object = 1;
+    unit.m_Bytes = LineBytes(1, POINT{0, 0}, POINT{320, 200});
+    canvas.ReceiveComment(unit);
+
+    const std::string folder = KwTestMakeTempDir("kwas-snapshot-");
+    const std::string file = folder + "/shot.jpg";
+    KwPlatformPickerAnswer cancel;
+    cancel.m_Kind = KW_PICKER_SAVE;
+    cancel.m_Ok = false;
+    KwPlatformPickerPushAnswer(cancel);
+    EXPECT_FALSE(canvas.SaveSnapshot()) << "cancelled";
+    KwPlatformPickerAnswer answer;
+    answer.m_Kind = KW_PICKER_SAVE;
+    answer.m_Paths.push_back(KwPlatformFromNativePath(file.c_str()));
+    KwPlatformPickerPushAnswer(answer);
+    // What palette command 2 runs, while commenting is allowed.
+    canvas.EnableComment(true);
+    const bool saved = canvas.SaveSnapshot();
+    const auto records = KwPlatformPickerRecords();
+    ASSERT_TRUE(saved);
+    ASSERT_FALSE(records.empty());
+    EXPECT_EQ("JPG File(*.jpg)|*.jpg", records.back().m_Filter);
+    EXPECT_EQ("Meeting", records.back().m_InitialFile);
+    const KwTestCommandResult size = KwTestRunCommand({"identify", "-format", "%m %wx%h", file});
+    EXPECT_EQ(0, size.status);
+    EXPECT_EQ("JPEG 320x200", size.output.substr(0, 12));
+    canvas.EnableComment(false);
+    KwTestRemoveTree(folder);
 }
 
 TEST_F(CAsBrowserTest, ThePictureIsNeverWrittenToTheTemporaryFolder)
