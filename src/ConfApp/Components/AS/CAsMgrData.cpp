@@ -268,6 +268,12 @@ void CAsMgrData::ProcCtrlData(const CQuenSID& aSource, const CAsUnit& aUnit)
 {
     const BYTE subtype = aUnit.m_Subtype;
     if (subtype == 11 || subtype == 12) {
+        // Only the participant whose screen is shown gives or takes back the right to comment on it.
+        if (aSource.GetBuffer() != m_SharerSid.GetBuffer()) {
+            KW_WARNING_TRACE(
+                "CAsMgrData::ProcCtrlData, a comment right not from the sharer dropped, SrcID = " << aSource);
+            return;
+        }
         KW_INFO_TRACE("CAsMgrData::Get Comment Right. bGet = " << (subtype == 11 ? 1 : 0));
         if (m_pBrowser != nullptr)
             m_pBrowser->View().Canvas().EnableComment(subtype == 11);

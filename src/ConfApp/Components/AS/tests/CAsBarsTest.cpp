@@ -447,6 +447,13 @@ TEST_F(CAsBarsTest, TheCommentRightGivesTheViewerDrawingAndTakingItBackClearsEve
     for (DWORD id : {kBarPresenter, kBarViewer})
         m_Presenter->Roster(id, UPDATE_TYPE_ADD);
     CAsBrowseCanvas& canvas = V().Browser()->View().Canvas();
+    // Another participant cannot give it.
+    {
+        CKwTestLogProbe probe;
+        m_Viewer->Receive(kBarThird, AsTestUnit(AS_UNIT_CONTROL, 11));
+        EXPECT_EQ(nullptr, canvas.AnnotationMgr());
+        EXPECT_EQ(1u, probe.CountContaining("a comment right not from the sharer dropped"));
+    }
     P().Grant(0);
     m_Bus.Pump();
     ASSERT_NE(nullptr, canvas.AnnotationMgr());
