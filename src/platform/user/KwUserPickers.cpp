@@ -130,6 +130,20 @@ std::string InitialFile(const C* aBuffer, DWORD aRoom)
     return Utf8(std::basic_string<C>(aBuffer, n).c_str());
 }
 
+struct CKwHooked
+{
+    LPCCHOOKPROC m_Hook;
+    LPARAM m_Structure;
+};
+template <class OFN, class C>
+BOOL DeliverFile(OFN* aDialog, const KwPlatformPickerAnswer& answer);
+std::vector<unsigned char> FileTemplate(bool aSave);
+HWND OpenHooked(const std::vector<unsigned char>& aTemplate, HWND aOwner, CKwHooked* aHooked,
+                KwPlatformPickerRecord* aRecord);
+void CloseHooked(HWND aDialog, HWND aOwner);
+template <class OFN>
+bool FileRefused(HWND aDialog, CKwHooked* aHooked, OFN* aStructure);
+
 template <class OFN, class C>
 BOOL FilePicker(OFN* aDialog, UINT aKind)
 {
@@ -148,13 +162,38 @@ BOOL FilePicker(OFN* aDialog, UINT aKind)
                                   false,
                                   {},
                                   false};
-    KwPlatformPickerAnswer answer;
-    record.m_bScripted = TakeAnswer(aKind, &answer);
-    record.m_Answer = answer;
-    if (!answer.m_Ok || answer.m_Paths.empty()) {
+    // With a hook: its dialog first, and each accepted name offered to it (CDN_FILEOK); a refused one takes the
+    // next scripted answer with the dialog still up.
+    const bool hooked = (aDialog->Flags & OFN_ENABLEHOOK) != 0 && aDialog->lpfnHook != nullptr;
+    CKwHooked hook{aDialog->lpfnHook, reinterpret_cast<LPARAM>(aDialog)};
+    HWND dialog =
+        hooked ? OpenHooked(FileTemplate(aKind == KW_PICKER_SAVE), aDialog->hwndOwner, &hook, &record) : nullptr;
+    for (;;) {
+        KwPlatformPickerAnswer answer;
+        record.m_bScripted = TakeAnswer(aKind, &answer);
+        record.m_Answer = answer;
+        if (!DeliverFile<OFN, C>(aDialog, answer)) {
+            CloseHooked(dialog, aDialog->hwndOwner);
+            Record(record);
+            return FALSE;
+        }
+        if (dialog != nullptr && FileRefused(dialog, &hook, aDialog)) {
+            ++record.m_nRefused;
+            continue;
+        }
+        CloseHooked(dialog, aDialog->hwndOwner);
+        record.m_Ok = true;
         Record(record);
-        return FALSE;
+        return TRUE;
     }
+}
+
+// The answer into the caller's structure; FALSE for a cancel or a buffer too small.
+template <class OFN, class C>
+BOOL DeliverFile(OFN* aDialog, const KwPlatformPickerAnswer& answer)
+{
+    if (!answer.m_Ok || answer.m_Paths.empty())
+        return FALSE;
     // The answer in the caller's form: one path, or the folder and the names.
     std::vector<std::basic_string<C>> paths;
     for (const std::string& p : answer.m_Paths) {
@@ -199,7 +238,6 @@ BOOL FilePicker(OFN* aDialog, UINT aKind)
             WORD size = static_cast<WORD>(std::min<size_t>(needed, 0xFFFF));
             std::memcpy(aDialog->lpstrFile, &size, sizeof size);
         }
-        Record(record);
         return FALSE;
     }
     std::memcpy(aDialog->lpstrFile, out.data(), needed * sizeof(C));
@@ -220,8 +258,6 @@ BOOL FilePicker(OFN* aDialog, UINT aKind)
     if (answer.m_FilterIndex != 0) {
         aDialog->nFilterIndex = answer.m_FilterIndex;
     }
-    record.m_Ok = true;
-    Record(record);
     return TRUE;
 }
 
@@ -232,12 +268,6 @@ constexpr DWORD kAutoCheckBox = 0x0003u;
 constexpr DWORD kGroupBox = 0x0007u;
 constexpr DWORD kDropDownList = 0x0003u | 0x00200000u; // and a vertical scroll bar
 constexpr int kNoId = 0xFFFF;
-
-struct CKwHooked
-{
-    LPCCHOOKPROC m_Hook;
-    LPARAM m_Structure;
-};
 
 INT_PTR CALLBACK HookedProc(HWND aDialog, UINT aMessage, WPARAM aWParam, LPARAM aLParam)
 {
@@ -269,6 +299,39 @@ std::vector<unsigned char> ColorTemplate()
     w.Item(WS_TABSTOP | kPushButton, 52, 168, 44, 14, IDCANCEL, u"BUTTON", u"Cancel");
     w.Item(WS_TABSTOP | kPushButton, 100, 168, 44, 14, pshHelp, u"BUTTON", u"&Help");
     return w.Bytes();
+}
+
+std::vector<unsigned char> FileTemplate(bool aSave)
+{
+    CKwTemplateWriter w;
+    w.U32(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER | DS_SETFONT);
+    w.U32(0);
+    w.Rect(0, 0, 280, 64);
+    w.U16(8);
+    w.Text(aSave ? u"Save As" : u"Open");
+    w.Text(u"MS Shell Dlg");
+    w.U16(5);
+    w.Item(0, 6, 8, 50, 9, stc3, u"STATIC", u"File &name:");
+    w.Item(WS_TABSTOP | WS_BORDER | 0x0080u, 60, 6, 214, 12, edt1, u"EDIT", u"");
+    w.Item(0, 6, 26, 50, 9, stc2, u"STATIC", u"Files of &type:");
+    w.Item(WS_TABSTOP | BS_DEFPUSHBUTTON, 176, 44, 48, 14, IDOK, u"BUTTON", aSave ? u"&Save" : u"&Open");
+    w.Item(WS_TABSTOP | kPushButton, 228, 44, 48, 14, IDCANCEL, u"BUTTON", u"Cancel");
+    return w.Bytes();
+}
+
+// CDN_FILEOK to the hook, the chosen name already in the structure: refused when the hook answers non-zero with a
+// non-zero DWLP_MSGRESULT.
+template <class OFN>
+bool FileRefused(HWND aDialog, CKwHooked* aHooked, OFN* aStructure)
+{
+    OFNOTIFYA note{};
+    note.hdr.hwndFrom = aDialog;
+    note.hdr.idFrom = 0;
+    note.hdr.code = CDN_FILEOK;
+    note.lpOFN = reinterpret_cast<LPOPENFILENAMEA>(aStructure);
+    SetWindowLongPtrW(aDialog, DWLP_MSGRESULT, 0);
+    const UINT_PTR answered = aHooked->m_Hook(aDialog, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&note));
+    return answered != 0 && GetWindowLongPtrW(aDialog, DWLP_MSGRESULT) != 0;
 }
 
 std::vector<unsigned char> FontTemplate(bool aEffects)

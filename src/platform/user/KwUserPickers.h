@@ -17,6 +17,10 @@
 // show it, and record where it stands and which children show before taking the answer. The colour picker then
 // asks the hook with the registered message "commdlg_ColorOK" (lParam: the structure, rgbResult already the
 // answer): nonzero refuses the colour, and the next scripted answer is taken with the dialog still up.
+// With OFN_ENABLEHOOK the file pickers make such a dialog too (a name box edt1, OK and Cancel) and, for each
+// scripted answer, put the name into the structure and send the hook WM_NOTIFY with an OFNOTIFY of code CDN_FILEOK:
+// a hook that answers non-zero with a non-zero DWLP_MSGRESULT refuses the name, and the next scripted answer is
+// taken with the dialog still up (none left: cancelled).
 // Any thread; the script and the records are process-wide.
 #include <string>
 #include <vector>
@@ -65,6 +69,9 @@
 #define COLOR_BOX1 720 // the basic colours' grid
 #define COLOR_CUSTOM1 721 // the custom colours' grid
 #define pshHelp 0x040e
+#define stc2 0x0441 // the file picker's type label
+#define stc3 0x0442 // its name label
+#define edt1 0x0480 // its name box
 #define chx1 0x0410 // strikeout
 #define chx2 0x0411 // underline
 #define grp1 0x0430 // effects
@@ -80,6 +87,10 @@
 #define CDERR_STRUCTSIZE 0x0001u
 
 typedef UINT_PTR(CALLBACK* LPOFNHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+
+// The file pickers' notices to their hook (WM_NOTIFY).
+#define CDN_FIRST (0U - 601U)
+#define CDN_FILEOK (CDN_FIRST - 5U)
 typedef UINT_PTR(CALLBACK* LPCCHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 typedef UINT_PTR(CALLBACK* LPCFHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
 
@@ -110,6 +121,19 @@ struct OPENFILENAMEA
     DWORD FlagsEx;
 };
 typedef OPENFILENAMEA* LPOPENFILENAMEA;
+
+// What CDN_FILEOK carries; its head has the layout of the controls' NMHDR.
+struct OFNOTIFYA
+{
+    struct
+    {
+        HWND hwndFrom;
+        UINT_PTR idFrom;
+        UINT code;
+    } hdr;
+    LPOPENFILENAMEA lpOFN;
+    LPSTR pszFile;
+};
 
 struct OPENFILENAMEW
 {

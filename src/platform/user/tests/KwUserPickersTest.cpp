@@ -406,4 +406,98 @@ TEST_F(KwUserPickersTest, FolderPickerGivesAnItemListOfTheScriptedFolder)
     CoTaskMemFree(list);
 }
 
+namespace {
+
+struct CKwFileHookLog
+{
+    HWND m_Dialog = nullptr;
+    LPARAM m_InitParam = 0;
+    std::vector<std::string> m_Offered;
+    size_t m_nRefuse = 1; // the first names offered are refused
+};
+CKwFileHookLog g_FileHook;
+
+UINT_PTR CALLBACK FileHook(HWND aDialog, UINT aMessage, WPARAM, LPARAM aLParam)
+{
+    if (aMessage == WM_INITDIALOG) {
+        g_FileHook.m_Dialog = aDialog;
+        g_FileHook.m_InitParam = aLParam;
+        SetWindowPos(aDialog, nullptr, 300, 300, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        return TRUE;
+    }
+    if (aMessage == WM_NOTIFY && reinterpret_cast<const OFNOTIFYA*>(aLParam)->hdr.code == CDN_FILEOK) {
+        const auto* note = reinterpret_cast<const OFNOTIFYA*>(aLParam);
+        g_FileHook.m_Offered.push_back(note->lpOFN->lpstrFile);
+        if (g_FileHook.m_Offered.size() <= g_FileHook.m_nRefuse) {
+            SetWindowLongPtrW(aDialog, DWLP_MSGRESULT, 1);
+            return 1;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+TEST_F(KwUserPickersTest, AHookedFilePickerOffersEachNameToItsHookWhichMayRefuseIt)
+{
+    g_FileHook = CKwFileHookLog{};
+    WNDCLASSA wc{};
+    wc.lpfnWndProc = DefWindowProcA;
+    wc.lpszClassName = "KwPickersTestFileOwner";
+    RegisterClassA(&wc);
+    HWND owner = CreateWindowExA(0, "KwPickersTestFileOwner", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                 nullptr, nullptr, nullptr);
+    ASSERT_NE(owner, nullptr);
+    KwPlatformPickerAnswer save;
+    save.m_Kind = KW_PICKER_SAVE;
+    save.m_Paths = {"C:\\out\\taken.jpg"};
+    KwPlatformPickerPushAnswer(save);
+    save.m_Paths = {"C:\\out\\free.jpg"};
+    KwPlatformPickerPushAnswer(save);
+    char path[260] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.Flags = OFN_EXPLORER | OFN_ENABLESIZING | OFN_HIDEREADONLY | OFN_ENABLEHOOK;
+    ofn.lpfnHook = &FileHook;
+    ASSERT_TRUE(GetSaveFileNameA(&ofn));
+    EXPECT_STREQ(path, "C:\\out\\free.jpg");
+    EXPECT_EQ(g_FileHook.m_InitParam, reinterpret_cast<LPARAM>(&ofn));
+    EXPECT_EQ(g_FileHook.m_Offered, (std::vector<std::string>{"C:\\out\\taken.jpg", "C:\\out\\free.jpg"}));
+    EXPECT_FALSE(IsWindow(g_FileHook.m_Dialog)) << "the dialog goes when the picker returns";
+    EXPECT_TRUE(IsWindowEnabled(owner));
+    KwPlatformPickerRecord record = KwPlatformPickerRecords().back();
+    EXPECT_TRUE(record.m_bHooked);
+    EXPECT_EQ(record.m_nRefused, 1);
+    EXPECT_EQ(record.m_DialogRect.left, 300);
+    EXPECT_EQ(record.m_DialogRect.top, 300);
+    bool nameBox = false;
+    for (const KwPlatformPickerItem& item : record.m_Items)
+        nameBox = nameBox || item.m_Id == edt1;
+    EXPECT_TRUE(nameBox);
+
+    // Refused, then cancelled: nothing chosen.
+    g_FileHook = CKwFileHookLog{};
+    save.m_Paths = {"C:\\out\\taken.jpg"};
+    KwPlatformPickerPushAnswer(save);
+    KwPlatformPickerAnswer cancel;
+    cancel.m_Kind = KW_PICKER_SAVE;
+    cancel.m_Ok = false;
+    KwPlatformPickerPushAnswer(cancel);
+    EXPECT_FALSE(GetSaveFileNameA(&ofn));
+    EXPECT_EQ(g_FileHook.m_Offered.size(), 1u);
+    EXPECT_FALSE(IsWindow(g_FileHook.m_Dialog));
+
+    // Without the hook flag no dialog is made and the hook hears nothing.
+    g_FileHook = CKwFileHookLog{};
+    save.m_Paths = {"C:\\out\\plain.jpg"};
+    KwPlatformPickerPushAnswer(save);
+    ofn.Flags = OFN_EXPLORER;
+    ASSERT_TRUE(GetSaveFileNameA(&ofn));
+    EXPECT_EQ(g_FileHook.m_Dialog, nullptr);
+    EXPECT_TRUE(g_FileHook.m_Offered.empty());
+    DestroyWindow(owner);
+}
 } // namespace KwUserPickersCases

@@ -25,6 +25,7 @@
 #include "KwTestTool.h"
 #include "KwUserDialogs.h"
 #include "KwUserMessageBox.h"
+#include "KwUserPickers.h"
 
 namespace {
 
@@ -337,4 +338,33 @@ TEST_F(DsCreationTest, AJpegFileThatIsABitmapIsCodedAsJpeg)
     ASSERT_GE(block->GetLength(), 2u);
     EXPECT_EQ(block->GetData()[0], 0xFF);
     EXPECT_EQ(block->GetData()[1], 0xD8);
+}
+
+TEST_F(DsCreationTest, OpenDocumentAsksForAFileThroughTheHookedPicker)
+{
+    const std::string picture = File("chosen.png", Read(KwTestSourceDir() + "/golden/wbview-zoom1.png"));
+    KwPlatformPickerClearRecords();
+    KwPlatformPickerAnswer answer;
+    answer.m_Paths = {picture};
+    KwPlatformPickerPushAnswer(answer);
+    EXPECT_EQ(m_App.OpenDocument(1), 0);
+    ASSERT_EQ(m_App.m_DocMgr.GetCount(), 1u);
+    EXPECT_EQ(m_App.m_DocMgr.Documents()[0]->GetFileName(), picture);
+    const std::vector<KwPlatformPickerRecord> pickers = KwPlatformPickerRecords();
+    ASSERT_EQ(pickers.size(), 1u);
+    EXPECT_TRUE(pickers[0].m_bHooked);
+    EXPECT_EQ(pickers[0].m_Flags & (OFN_ENABLEHOOK | OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING),
+              OFN_ENABLEHOOK | OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING);
+    EXPECT_EQ(pickers[0].m_Filter.substr(0, 23), "Pictures and documents|");
+    EXPECT_EQ(pickers[0].m_Filter.substr(pickers[0].m_Filter.size() - 14), "|All files|*.*");
+    // A cancelled picker opens nothing; presentations need the presentation program.
+    KwPlatformPickerAnswer cancel;
+    cancel.m_Ok = false;
+    KwPlatformPickerPushAnswer(cancel);
+    m_App.OpenDocument(1);
+    KwPlatformMessageBoxPushAnswer(IDOK);
+    m_App.OpenDocument(2);
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"PowerPoint is not installed: presentations cannot be imported.|Presentations"});
+    EXPECT_EQ(m_App.m_DocMgr.GetCount(), 1u);
 }
