@@ -31,3 +31,9 @@ if(TARGET kwconfserver AND TARGET kwdspeer)
            LIBS kwtestchild PkgConfig::KW_BENCH_DS_TURBOJPEG)
   add_dependencies(ds_page_transfer kwdspeer kwconfserver kwcomptres kwpack kwjpeg kwpng)
 endif()
+# Document creation and the metafile engine: ConvertToEmf beside memcpy, DsCompressData beside compress2 and
+# DsBmpToJpeg beside tjCompress2.
+kw_bench(ds_create SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ds_create.cpp
+         LIBS kwds_objects wideuilib_gdishared_objects PkgConfig::KW_BENCH_DS_TURBOJPEG ZLIB::ZLIB)
+add_dependencies(ds_create kwpack kwjpeg kwpng kwcomptres)
+set_property(TARGET ds_create PROPERTY KW_IS_TEST ON)

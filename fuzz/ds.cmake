@@ -1,6 +1,7 @@
 # The document sharing component's readers of outside bytes: page descriptions, page body blocks, packed records,
-# packed bitmaps drawn, the session's units and the engine's units; and the drawing layer's metafile players.
-foreach(t pagedesc body packed drawdib units engine)
+# packed bitmaps drawn, the session's units, the engine's units and compact metafiles; and the drawing layer's
+# metafile players.
+foreach(t pagedesc body packed drawdib units engine imf)
   kw_fuzz(ds_${t} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/ds_${t}_fuzz.cpp LIBS kwds_objects wideuilib_gdishared_objects)
   # The codec libraries are loaded by name from the program's folder.
   add_dependencies(fuzz_ds_${t} kwpack kwjpeg kwpng kwcomptres)

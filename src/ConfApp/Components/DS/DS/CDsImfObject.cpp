@@ -18,6 +18,8 @@ HENHMETAFILE CDsImfObject::MakeMetafile(std::vector<uint8_t>& aBytes)
     std::memcpy(aBytes.data() + 40, &signature, 4);
     CDsMemArchive in(aBytes.data(), aBytes.size());
     CDsMemArchive out;
+    if (m_pSourcePage != nullptr)
+        m_pEngine->ResetEngine(m_pSourcePage);
     if (m_pEngine->ConvertToEmf(in, out) != 0 || out.Written().empty())
         return nullptr;
     return SetEnhMetaFileBits(static_cast<UINT>(out.Written().size()), out.Written().data());

@@ -975,7 +975,7 @@ void CDsRemoteView::OnRetrieveShareDataConfirm(uint32_t aFile, uint32_t aBlock, 
         KW_INFO_TRACE(
             "CDsRemoteView::OnRetrieveShareDataConfirm. pDsIDObject->GetObjType() = " << object->GetObjType());
         if (object->GetObjType() == kDsBodyImf) {
-            static_cast<CDsImfObject*>(object.get())->SetEngine(&m_pOwner->m_ImfEngine);
+            static_cast<CDsImfObject*>(object.get())->SetEngine(&m_pOwner->m_ImfEngine, page);
             m_pOwner->m_ImfEngine.ResetEngine(page);
             if (object->SerializeFromArchive(archive) == 0)
                 return;
