@@ -662,7 +662,13 @@ int CDsApplication::OpenDocument(DWORD aType)
         }
         filterId = kPowerPointFilter;
     }
-    std::string filter = LoadFormat(filterId);
+    PickAndOpenFile(filterId, aType);
+    return 0;
+}
+
+void CDsApplication::PickAndOpenFile(UINT aFilter, DWORD aType)
+{
+    std::string filter = LoadFormat(aFilter);
     std::replace(filter.begin(), filter.end(), '\t', '\0');
     filter.push_back('\0');
     char path[260] = {};
@@ -677,7 +683,6 @@ int CDsApplication::OpenDocument(DWORD aType)
     if (!GetOpenFileNameA(&dialog))
         path[0] = '\0';
     OpenFile(path, aType);
-    return 0;
 }
 
 int CDsApplication::StartScreenCapture()

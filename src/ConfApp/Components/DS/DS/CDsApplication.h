@@ -88,6 +88,9 @@ public:
     int ShareWhiteboard();
     int OpenDocument(DWORD aType);
     int StartScreenCapture();
+    // The open-file picker with resource filter aFilter (tabs between its pairs), then OpenFile; a cancel opens
+    // nothing. The share panel's share button asks with 3080.
+    void PickAndOpenFile(UINT aFilter = 3080, DWORD aType = 1);
     // A chosen file checked and handed to the handler of its extension; the type is not used.
     void OpenFile(const std::string& aPath, DWORD aType);
     // One-page documents of a file (Windows-form paths).
