@@ -513,3 +513,24 @@ TEST(FTWindowTest, TheNewShareDialogRefusesAnUnreadablePathAndSharesAReadableOne
     KwControlsTestKit::Pump();
     EXPECT_EQ(1, one.m_window.MyShare().RowCount());
 }
+
+// The extension a save target takes comes from the sharer's cleaned name: separators in the offered name never
+// reach the path.
+TEST(FTWindowTest, TheSharersExtensionNeverLeadsOutOfTheChosenFolder)
+{
+    KwControlsTestKit::CKwParent parent(600, 400);
+    CKwTestSessionBus bus;
+    CFTWindowParticipant one(bus, parent.Window(), 0x01000200, ROLE_ATTENDEE);
+    CFTTestFiles files;
+    ASSERT_TRUE(files.Ok());
+    const std::pair<std::u16string, std::u16string> cases[] = {
+        {u"C:\\a\\report.d\\..\\..\\evil", u"mine.txt."},
+        {u"C:\\a\\report.d/../../evil.sh", u"mine.txt.sh"},
+        {u"C:\\a\\x.doc", u"mine.txt.doc"},
+    };
+    for (const auto& [offered, taken] : cases) {
+        std::u16string target = files.Windows("mine.txt");
+        one.m_window.Holder().AcceptInto(CQuenSID(0x01000100), offered, target);
+        EXPECT_EQ(files.Windows("") + taken, target) << KwUtf16ToUtf8(offered.data(), offered.size());
+    }
+}
