@@ -4,7 +4,8 @@
 
 namespace {
 thread_local ULONG t_comInits = 0;
-}
+thread_local ULONG t_oleInits = 0;
+} // namespace
 
 HRESULT CoInitialize(LPVOID aReserved)
 {
@@ -22,6 +23,26 @@ void CoUninitialize()
 {
     if (t_comInits > 0)
         --t_comInits;
+}
+
+HRESULT OleInitialize(LPVOID aReserved)
+{
+    HRESULT hr = CoInitializeEx(aReserved, COINIT_APARTMENTTHREADED);
+    if (SUCCEEDED(hr))
+        ++t_oleInits;
+    return hr;
+}
+
+void OleUninitialize()
+{
+    if (t_oleInits > 0)
+        --t_oleInits;
+    CoUninitialize();
+}
+
+ULONG KwPlatformOleInitCount()
+{
+    return t_oleInits;
 }
 
 ULONG KwPlatformComInitCount()

@@ -1,5 +1,6 @@
 #include "KwPlatformOle.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -25,6 +26,44 @@ struct KwBstrHeader
     UINT m_padding;
     UINT m_byteLength;
 };
+
+// The element type rides in front of the array, where Win32 keeps it too.
+struct KwSafeArrayBlock
+{
+    VARTYPE m_type;
+    SAFEARRAY m_array;
+};
+
+KwSafeArrayBlock* BlockOf(SAFEARRAY* aArray)
+{
+    return reinterpret_cast<KwSafeArrayBlock*>(reinterpret_cast<char*>(aArray) - offsetof(KwSafeArrayBlock, m_array));
+}
+
+ULONG ElementSize(VARTYPE aType)
+{
+    switch (aType) {
+    case VT_I2:
+    case VT_BOOL:
+        return 2;
+    case VT_I4:
+    case VT_R4:
+        return 4;
+    case VT_R8:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// The byte offset of the element at aIndex, or false outside the bounds (no overflow on extreme indices).
+bool ElementOffset(const SAFEARRAY* aArray, LONG aIndex, size_t& aOffset)
+{
+    long long at = static_cast<long long>(aIndex) - aArray->rgsabound[0].lLbound;
+    if (at < 0 || at >= static_cast<long long>(aArray->rgsabound[0].cElements))
+        return false;
+    aOffset = static_cast<size_t>(at) * aArray->cbElements;
+    return true;
+}
 
 } // namespace
 
@@ -80,6 +119,15 @@ HRESULT VariantClear(VARIANT* aVariant)
 {
     if (!aVariant)
         return E_INVALIDARG;
+    if ((aVariant->vt & VT_ARRAY) && !(aVariant->vt & VT_BYREF)) {
+        if (aVariant->parray) {
+            HRESULT hr = SafeArrayDestroy(aVariant->parray);
+            if (FAILED(hr))
+                return hr;
+        }
+        VariantInit(aVariant);
+        return S_OK;
+    }
     switch (aVariant->vt) {
     case VT_BSTR:
         SysFreeString(aVariant->bstrVal);
@@ -93,6 +141,122 @@ HRESULT VariantClear(VARIANT* aVariant)
         break;
     }
     VariantInit(aVariant);
+    return S_OK;
+}
+
+SAFEARRAY* SafeArrayCreateVector(VARTYPE aType, LONG aLowerBound, ULONG aCount)
+{
+    ULONG size = ElementSize(aType);
+    if (size == 0)
+        return NULL;
+    // The last index must stay within a LONG.
+    if (aCount > 0 && static_cast<long long>(aLowerBound) + aCount - 1 > 0x7FFFFFFFLL)
+        return NULL;
+    KwSafeArrayBlock* block = static_cast<KwSafeArrayBlock*>(std::calloc(1, sizeof(KwSafeArrayBlock)));
+    if (!block)
+        return NULL;
+    void* data = std::calloc(aCount == 0 ? 1 : aCount, size);
+    if (!data) {
+        std::free(block);
+        return NULL;
+    }
+    block->m_type = aType;
+    block->m_array.cDims = 1;
+    block->m_array.cbElements = size;
+    block->m_array.pvData = data;
+    block->m_array.rgsabound[0].cElements = aCount;
+    block->m_array.rgsabound[0].lLbound = aLowerBound;
+    return &block->m_array;
+}
+
+HRESULT SafeArrayDestroy(SAFEARRAY* aArray)
+{
+    if (!aArray)
+        return E_INVALIDARG;
+    if (aArray->cLocks > 0)
+        return DISP_E_ARRAYISLOCKED;
+    std::free(aArray->pvData);
+    std::free(BlockOf(aArray));
+    return S_OK;
+}
+
+UINT SafeArrayGetDim(SAFEARRAY* aArray)
+{
+    return aArray ? aArray->cDims : 0;
+}
+
+UINT SafeArrayGetElemsize(SAFEARRAY* aArray)
+{
+    return aArray ? aArray->cbElements : 0;
+}
+
+HRESULT SafeArrayGetVartype(SAFEARRAY* aArray, VARTYPE* aType)
+{
+    if (!aArray || !aType)
+        return E_INVALIDARG;
+    *aType = BlockOf(aArray)->m_type;
+    return S_OK;
+}
+
+HRESULT SafeArrayGetLBound(SAFEARRAY* aArray, UINT aDim, LONG* aBound)
+{
+    if (!aArray || !aBound)
+        return E_INVALIDARG;
+    if (aDim != 1)
+        return DISP_E_BADINDEX;
+    *aBound = aArray->rgsabound[0].lLbound;
+    return S_OK;
+}
+
+HRESULT SafeArrayGetUBound(SAFEARRAY* aArray, UINT aDim, LONG* aBound)
+{
+    if (!aArray || !aBound)
+        return E_INVALIDARG;
+    if (aDim != 1)
+        return DISP_E_BADINDEX;
+    *aBound = static_cast<LONG>(static_cast<long long>(aArray->rgsabound[0].lLbound) +
+                                static_cast<long long>(aArray->rgsabound[0].cElements) - 1);
+    return S_OK;
+}
+
+HRESULT SafeArrayGetElement(SAFEARRAY* aArray, LONG* aIndices, void* aValue)
+{
+    if (!aArray || !aIndices || !aValue)
+        return E_INVALIDARG;
+    size_t offset = 0;
+    if (!ElementOffset(aArray, aIndices[0], offset))
+        return DISP_E_BADINDEX;
+    std::memcpy(aValue, static_cast<const char*>(aArray->pvData) + offset, aArray->cbElements);
+    return S_OK;
+}
+
+HRESULT SafeArrayPutElement(SAFEARRAY* aArray, LONG* aIndices, void* aValue)
+{
+    if (!aArray || !aIndices || !aValue)
+        return E_INVALIDARG;
+    size_t offset = 0;
+    if (!ElementOffset(aArray, aIndices[0], offset))
+        return DISP_E_BADINDEX;
+    std::memcpy(static_cast<char*>(aArray->pvData) + offset, aValue, aArray->cbElements);
+    return S_OK;
+}
+
+HRESULT SafeArrayAccessData(SAFEARRAY* aArray, void** aData)
+{
+    if (!aArray || !aData)
+        return E_INVALIDARG;
+    ++aArray->cLocks;
+    *aData = aArray->pvData;
+    return S_OK;
+}
+
+HRESULT SafeArrayUnaccessData(SAFEARRAY* aArray)
+{
+    if (!aArray)
+        return E_INVALIDARG;
+    if (aArray->cLocks == 0)
+        return E_UNEXPECTED;
+    --aArray->cLocks;
     return S_OK;
 }
 
