@@ -227,6 +227,6 @@ BENCHMARK(EmfConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(Emf2svgConv)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 BENCHMARK(WmfConvert)->Unit(benchmark::kMillisecond);
 BENCHMARK(Wmf2svg)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
-BENCHMARK(PdfImport)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(PdfImport)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 BENCHMARK(Pdftoppm)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(2);
 BENCHMARK_MAIN();
