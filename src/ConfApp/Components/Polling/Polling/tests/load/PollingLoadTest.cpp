@@ -1,0 +1,6 @@
+#include "KwTestComponentLoad.h"
+
+TEST(PollingLoad, TheResourceModuleComesFromBesideTheLibraryNotTheCurrentFolder)
+{
+    KwTestComponentTakesItsResourcesFromItsOwnFolder("kwpolling");
+}
