@@ -2,6 +2,7 @@
 // A session component library's start-up: its module object with the resource library that ships beside it, never
 // one of the current folder (a folder the user happens to be in may hold anything). Without that resource library
 // the component does not load.
+#include <iterator>
 #include <string>
 
 #include "KwAtlWindow.h"
@@ -55,6 +56,14 @@ public:
     }
     bool Started() const { return m_pModule != nullptr; }
     HMODULE Resources() const { return m_hResources; }
+    // The string aId of the resource library; empty when there is none or the module was not started.
+    std::u16string LoadText(UINT aId) const
+    {
+        WCHAR text[1024] = {};
+        if (m_hResources == nullptr || LoadStringW(m_hResources, aId, text, static_cast<int>(std::size(text))) <= 0)
+            return std::u16string();
+        return text;
+    }
     // The library's own path, as Start found it.
     const std::string& Path() const { return m_path; }
 

@@ -50,11 +50,7 @@ HINSTANCE ChatResourceInstance()
 
 std::u16string ChatLoadString(UINT aId)
 {
-    WCHAR text[512] = {};
-    HINSTANCE resources = ChatResourceInstance();
-    if (resources == nullptr || LoadStringW(resources, aId, text, static_cast<int>(std::size(text))) <= 0)
-        return std::u16string();
-    return text;
+    return Module().LoadText(aId);
 }
 
 KW_COMPONENT_ENTRY DWORD_PTR VTNewInstance(HWND aParent, int)

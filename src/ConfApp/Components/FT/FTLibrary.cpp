@@ -40,11 +40,7 @@ HINSTANCE FTResources()
 
 std::u16string FTLoadString(UINT aId)
 {
-    WCHAR text[512] = {};
-    HINSTANCE resources = Module().Resources();
-    if (resources == nullptr || LoadStringW(resources, aId, text, static_cast<int>(std::size(text))) <= 0)
-        return std::u16string();
-    return text;
+    return Module().LoadText(aId);
 }
 
 KW_COMPONENT_ENTRY DWORD_PTR VTNewInstance(HWND aParent, int)

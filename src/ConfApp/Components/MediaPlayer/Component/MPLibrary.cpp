@@ -55,11 +55,7 @@ HINSTANCE MPResourceInstance()
 
 std::u16string MPLoadString(UINT aId)
 {
-    WCHAR text[512] = {};
-    HINSTANCE resources = MPResourceInstance();
-    if (resources == nullptr || LoadStringW(resources, aId, text, static_cast<int>(std::size(text))) <= 0)
-        return std::u16string();
-    return text;
+    return Module().LoadText(aId);
 }
 
 KW_COMPONENT_ENTRY DWORD_PTR VTNewInstance(HWND aParent, int)

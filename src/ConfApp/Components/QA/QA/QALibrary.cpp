@@ -41,11 +41,7 @@ HINSTANCE QAResourceInstance()
 
 std::u16string QALoadString(UINT aId)
 {
-    WCHAR text[1024] = {};
-    HINSTANCE resources = QAResourceInstance();
-    if (resources == nullptr || LoadStringW(resources, aId, text, static_cast<int>(std::size(text))) <= 0)
-        return std::u16string();
-    return text;
+    return Module().LoadText(aId);
 }
 
 KW_COMPONENT_ENTRY DWORD_PTR VTNewInstance(HWND aParent, int)
