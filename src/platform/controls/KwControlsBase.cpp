@@ -472,6 +472,7 @@ void RegisterAll()
         KwCtlRegisterListView();
         KwCtlRegisterTreeView();
         KwCtlRegisterReBar();
+        KwCtlRegisterToolBar();
         KwCtlRegisterHotKey();
     });
 }

@@ -217,4 +217,5 @@ void KwCtlRegisterHeader();
 void KwCtlRegisterListView();
 void KwCtlRegisterTreeView();
 void KwCtlRegisterReBar();
+void KwCtlRegisterToolBar();
 void KwCtlRegisterHotKey();
