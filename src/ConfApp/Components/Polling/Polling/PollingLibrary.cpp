@@ -40,11 +40,7 @@ HINSTANCE PollingResourceInstance()
 
 std::u16string PollingLoadString(UINT aId)
 {
-    WCHAR text[512] = {};
-    HINSTANCE resources = PollingResourceInstance();
-    if (resources == nullptr || LoadStringW(resources, aId, text, static_cast<int>(std::size(text))) <= 0)
-        return std::u16string();
-    return text;
+    return Module().LoadText(aId);
 }
 
 KW_COMPONENT_ENTRY DWORD_PTR VTNewInstance(HWND aParent, int)
