@@ -4,13 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 
 #include "KwConfServerQA.h"
-#include "KwTestChild.h"
-#include "KwTestComponentHost.h"
-#include "KwTestTempDir.h"
+#include "KwTestHostMeeting.h"
 
 namespace {
 
@@ -28,42 +25,19 @@ std::string UnitHex(const std::string& aWord, const std::string& aRecordHex)
     return hex + aRecordHex;
 }
 
-class QAPeerTest : public ::testing::Test
+class QAPeerTest : public KwTestHostMeeting
 {
 protected:
-    void SetUp() override
-    {
-        m_folder = KwTestMakeTempDir("kwqa-peer-");
-        ASSERT_TRUE(KwTestIsScratchFolder(m_folder));
-        m_server.SetEnv("HOME", m_folder);
-        std::string said;
-        m_port = KwTestStartConfServer(m_server, {}, &said);
-        ASSERT_FALSE(m_port.empty()) << said;
-    }
-    void TearDown() override
-    {
-        for (CKwTestComponentHost* host : {&m_teacher, &m_ann, &m_ben})
-            if (host->m_Process.IsRunning())
-                host->m_Process.Finish();
-        m_server.Finish();
-        KwTestRemoveTree(m_folder);
-    }
     void Start(CKwTestComponentHost& aHost, int aUser, bool aPresenter, unsigned aPrivilege)
     {
         CKwTestComponentHost::CStart start;
         start.m_Library = "libkwqa.so";
         start.m_Session = "0x400";
         start.m_Component = 7;
-        start.m_Port = m_port;
         start.m_User = aUser;
-        start.m_Name = "user" + std::to_string(aUser);
         start.m_Presenter = aPresenter;
         start.m_Privilege = aPrivilege;
-        start.m_Home = m_folder + "/home" + std::to_string(aUser);
-        std::filesystem::create_directories(start.m_Home);
-        ASSERT_TRUE(aHost.Start(start));
-        ASSERT_TRUE(aHost.Until("JOINED"));
-        ASSERT_TRUE(aHost.Until("ATTACHED"));
+        ASSERT_FALSE(Join(aHost, start).empty());
         ASSERT_TRUE(aHost.Act("log CQASession::OnEnrollConfirm"));
     }
     // The tree's items as the host says them.
@@ -77,12 +51,9 @@ protected:
         return "";
     }
 
-    std::string m_folder;
-    std::string m_port;
-    CKwTestProcess m_server;
-    CKwTestComponentHost m_teacher;
-    CKwTestComponentHost m_ann;
-    CKwTestComponentHost m_ben;
+    CKwTestComponentHost& m_teacher = m_a;
+    CKwTestComponentHost& m_ann = m_b;
+    CKwTestComponentHost& m_ben = m_c;
 };
 
 } // namespace
