@@ -1246,9 +1246,15 @@ void CMPSession::ProcessVideoPdu(const char* aData, DWORD aLength)
         m_videoTimestamp = pdu.m_timestamp;
         m_videoFirst = 1;
     }
+    LONGLONG sinceBase = 0;
+    if (__builtin_sub_overflow(pdu.m_timestamp, m_videoBase, &sinceBase)) {
+        KW_INFO_TRACE(
+            "MediaPlayer::CMPSession::ProcessVideoPdu(), Time Out Of Range Dropped, Seq = " << pdu.m_sequence);
+        return;
+    }
     std::lock_guard<std::mutex> lock(m_renderLock);
     if (m_render != nullptr)
-        m_render->PutVideoFrame(pdu.m_timestamp - m_videoBase, reinterpret_cast<const BYTE*>(m_reassembly.get()),
+        m_render->PutVideoFrame(sinceBase, reinterpret_cast<const BYTE*>(m_reassembly.get()),
                                 static_cast<int>(m_gathered));
 }
 
@@ -1277,10 +1283,16 @@ void CMPSession::ProcessAudioPdu(const char* aData, DWORD aLength)
     }
     if (m_render == nullptr)
         return;
+    // A damaged unit's time can lie further from the first one's than a time can hold: it cannot be placed.
+    LONGLONG sinceBase = 0;
+    if (__builtin_sub_overflow(pdu.m_timestamp, m_audioBase, &sinceBase)) {
+        KW_INFO_TRACE(
+            "MediaPlayer::CMPSession::ProcessAudioPdu(), Time Out Of Range Dropped, Seq = " << pdu.m_sequence);
+        return;
+    }
     {
         std::lock_guard<std::mutex> lock(m_renderLock);
-        m_render->PutAudioFrame(pdu.m_timestamp - m_audioBase, reinterpret_cast<const BYTE*>(pdu.m_data),
-                                static_cast<int>(pdu.m_length));
+        m_render->PutAudioFrame(sinceBase, reinterpret_cast<const BYTE*>(pdu.m_data), static_cast<int>(pdu.m_length));
     }
     m_bufferedAudio = static_cast<DWORD>(m_render->GetAudioFrameCount());
     if (!m_pausedByOwner && m_bufferedAudio >= kMPStartAudioFrames && m_status == STATUS_PAUSED) {

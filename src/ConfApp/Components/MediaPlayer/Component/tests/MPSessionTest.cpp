@@ -256,6 +256,24 @@ TEST_F(CMPComponentTest, AViewerStartsOnTenSoundUnitsAndFollowsTheOwner)
     EXPECT_EQ(m_session->Status(), STATUS_NONE);
 }
 
+// A damaged unit's time can lie further from the first one's than a time can hold: it is dropped, not wrapped.
+TEST_F(CMPComponentTest, AUnitWhoseTimeCannotBePlacedIsDropped)
+{
+    Enrol(kOwnSid, 0, 0);
+    Announce(Channel(kOwnerA, kChannelA, 7, 1000));
+    Receive(Ctrl(kMPCommandPlay));
+    const LONGLONG low = -(0x7FFFFFFFFFFFFFFFLL / 2) - 2;
+    Receive(Audio(0, low));
+    Receive(Audio(1, 0x7FFFFFFFFFFFFFFFLL / 2 + 2));
+    Receive(Audio(2, low + 400000));
+    Receive(Video(0, low, 0, true, true, "first", 5));
+    Receive(Video(1, 0x7FFFFFFFFFFFFFFFLL / 2 + 2, 0, true, true, "far", 3));
+    ASSERT_EQ(m_render->m_audioFrames.size(), 2u);
+    EXPECT_EQ(m_render->m_audioFrames.back().m_time, 400000);
+    ASSERT_EQ(m_render->m_videoFrames.size(), 1u);
+    EXPECT_EQ(m_render->m_videoFrames[0].m_bytes, "first");
+}
+
 // The seek's control unit travels ahead of the data: units the owner sent before it may still come after it. They
 // go on from the times before the seek; the new place's start again from 0.
 TEST_F(CMPComponentTest, AfterASeekAViewerDropsTheUnitsFromBeforeIt)
