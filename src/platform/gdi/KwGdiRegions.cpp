@@ -449,14 +449,18 @@ bool CKwGdiRegion::Contains(LONG aX, LONG aY) const
     return false;
 }
 
+// Saturating: a region a damaged metafile made reaches the ends of the coordinate range.
 void CKwGdiRegion::Offset(LONG aDx, LONG aDy)
 {
+    auto moved = [](LONG aValue, LONG aBy) {
+        return static_cast<LONG>(std::clamp<int64_t>(int64_t{aValue} + aBy, INT32_MIN, INT32_MAX));
+    };
     for (CKwRgnBand& b : m_Bands) {
-        b.m_Top += aDy;
-        b.m_Bottom += aDy;
+        b.m_Top = moved(b.m_Top, aDy);
+        b.m_Bottom = moved(b.m_Bottom, aDy);
         for (auto& s : b.m_Spans) {
-            s.first += aDx;
-            s.second += aDx;
+            s.first = moved(s.first, aDx);
+            s.second = moved(s.second, aDx);
         }
     }
 }

@@ -202,6 +202,27 @@ TEST(KwGdiRegionsTest, OverlappingRectanglesOfARecordMerge)
     DeleteObject(r);
 }
 
+// A damaged metafile makes regions that reach the ends of the range; moving them saturates there.
+TEST(KwGdiRegionsTest, OffsetSaturatesAtTheEndsOfTheRange)
+{
+    HRGN r = CreateRectRgn(0, 0, INT32_MAX, INT32_MAX);
+    ASSERT_NE(r, nullptr);
+    EXPECT_NE(OffsetRgn(r, 13606, 13606), ERROR);
+    RECT box{};
+    GetRgnBox(r, &box);
+    EXPECT_EQ(box.left, 13606);
+    EXPECT_EQ(box.right, INT32_MAX);
+    EXPECT_EQ(box.bottom, INT32_MAX);
+    EXPECT_NE(OffsetRgn(r, INT32_MIN, 0), ERROR);
+    GetRgnBox(r, &box);
+    EXPECT_EQ(box.left, INT32_MIN + 13606);
+    EXPECT_EQ(box.right, -1);
+    EXPECT_NE(OffsetRgn(r, INT32_MIN, 0), ERROR);
+    GetRgnBox(r, &box);
+    EXPECT_EQ(box.left, INT32_MIN);
+    DeleteObject(r);
+}
+
 TEST(KwGdiRegionsTest, PolygonRegionKeepsPixelsWhoseCentresAreInside)
 {
     // A right triangle whose slope crosses each row's centre line at a whole x: the pixels left of it are in.
