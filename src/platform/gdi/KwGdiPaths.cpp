@@ -336,13 +336,12 @@ HRGN PathToRegion(HDC aDc)
         points.insert(points.end(), f.m_Points.begin(), f.m_Points.end());
         counts.push_back(static_cast<INT>(f.m_Points.size()));
     }
-    // A path a damaged metafile names billions of rows tall would take as many steps and bands: on a DC with a
-    // surface the region keeps the rows within a surface height of it, more than any drawing through it can reach.
-    LONG top = INT32_MIN, bottom = INT32_MAX;
-    if (const CKwGdiBitmap* target = dc->Target(); target != nullptr && target->m_Height > 0) {
-        top = -target->m_Height;
-        bottom = 2 * target->m_Height;
-    }
+    // A path a damaged metafile names billions of rows tall would take as many steps and bands: the region keeps the
+    // rows within a million of the origin and two surface heights, more than any drawing through the DC reaches (a
+    // memory DC's surface may be its 1 x 1 stock bitmap while the path is made).
+    const CKwGdiBitmap* target = dc->Target();
+    const LONG reach = (1 << 20) + 2 * (target != nullptr ? std::max(target->m_Height, 0) : 0);
+    const LONG top = -reach, bottom = reach;
     auto region = std::make_shared<CKwGdiRegion>();
     if (!counts.empty())
         region->m_Bands = KwGdiPolygonBands(points.data(), counts.data(), static_cast<int>(counts.size()),
