@@ -71,10 +71,11 @@ int QDXArcEndPoint(int aCx, int aCy, int aRadius, float aStartDegrees, float aSw
 
 int QDXEllipseRadialPoint(int aLeft, int aTop, int aRight, int aBottom, int aPx, int aPy, QDXPoint* aOut)
 {
-    double a = std::abs(aRight - aLeft) / 2.0;
-    double b = std::abs(aBottom - aTop) / 2.0;
-    double cx = (aLeft + aRight) / 2.0;
-    double cy = (aTop + aBottom) / 2.0;
+    // In doubles: a damaged record's box can span more than an int.
+    double a = std::abs(double(aRight) - aLeft) / 2.0;
+    double b = std::abs(double(aBottom) - aTop) / 2.0;
+    double cx = (double(aLeft) + aRight) / 2.0;
+    double cy = (double(aTop) + aBottom) / 2.0;
     double ox;
     double oy;
     if (aPx == static_cast<int>(cx)) {
@@ -90,8 +91,11 @@ int QDXEllipseRadialPoint(int aLeft, int aTop, int aRight, int aBottom, int aPx,
             ox = -ox;
         oy = k * ox;
     }
-    aOut->x = static_cast<int32_t>(cx + ox + 0.5) - (ox > 0 ? 1 : 0);
-    aOut->y = static_cast<int32_t>(cy + oy + 0.5) - (oy > 0 ? 1 : 0);
+    auto toInt = [](double aValue) {
+        return static_cast<int32_t>(std::clamp(aValue, double(INT32_MIN) + 1, double(INT32_MAX)));
+    };
+    aOut->x = toInt(cx + ox + 0.5) - (ox > 0 ? 1 : 0);
+    aOut->y = toInt(cy + oy + 0.5) - (oy > 0 ? 1 : 0);
     return 1;
 }
 

@@ -2,6 +2,8 @@
 // Realising a metafile's logical font on the drawing layer, as the converters do for their font descriptors: the
 // face the layer has outline metrics for (else "Arial", or the default character set for a symbol font), the
 // character set it reports (normalised to the sets the page knows) and its weight.
+#include <climits>
+
 #include "KwPlatformTypes.h"
 
 struct QDXRealisedFont
@@ -22,5 +24,7 @@ void QDXWidenLogFont(const BYTE* aNarrow, BYTE aWide[92]);
 // height (negative) is drawn as a character height, a cell height as a cell height.
 inline int QDXDescriptorHeight(const QDXRealisedFont& aFont, int aPageHeight)
 {
-    return aFont.height < 0 ? aPageHeight : -aPageHeight;
+    // A damaged record's height may be the one int without a negative.
+    const int negated = aPageHeight == INT_MIN ? INT_MAX : -aPageHeight;
+    return aFont.height < 0 ? aPageHeight : negated;
 }
